@@ -1,0 +1,112 @@
+#pragma once
+// Shared test support: a message-box recorder with scripted answers, scripted modal runs and
+// file choosers, and a fixture that points the settings into a temporary folder.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QTemporaryDir>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "CProfile.h"
+#include "CTesseloApp.h"
+#include "FileChooser.h"
+#include "ModalRunner.h"
+#include "RegistrySettings.h"
+#include "UserInterface.h"
+
+class CRecordingUserInterface : public ui::CUserInterface {
+public:
+    ui::Answer MessageBox(const std::string& text, ui::Buttons buttons, ui::Icon) override {
+        messages.push_back(text);
+        if (!answers.empty()) {
+            const ui::Answer answer = answers.front();
+            answers.pop_front();
+            return answer;
+        }
+        return buttons == ui::Buttons::YesNo || buttons == ui::Buttons::YesNoCancel
+                   ? ui::Answer::Yes
+                   : ui::Answer::Ok;
+    }
+    bool EscapePressed() override { return false; }
+    void BeginWaitCursor() override {}
+    void EndWaitCursor() override {}
+
+    std::vector<std::string> messages;
+    std::deque<ui::Answer> answers;
+};
+
+class AppTest : public ::testing::Test {
+protected:
+    using DialogScript = std::function<int(QDialog&)>;
+    using ChooserScript = std::function<bool(const filechooser::Request&, QString*)>;
+
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        CProfile::SetFile(m_dir.filePath(QStringLiteral("settings.ini")));
+        CTesseloApp::SetCatalogueDirectory(QStringLiteral(TESSELO_CATALOGUE_DIR));
+        ui::Install(&m_ui);
+        // A modal run nobody scripted is cancelled, so no test ever waits for a person.
+        modal::SetRunner([this](QDialog& dialog) {
+            m_dialogsRun.push_back(dialog.objectName());
+            if (m_dialogScripts.empty()) return int(QDialog::Rejected);
+            DialogScript script = std::move(m_dialogScripts.front());
+            m_dialogScripts.pop_front();
+            return script(dialog);
+        });
+        filechooser::SetChooser([this](const filechooser::Request& request, QString* path) {
+            m_requests.push_back(request);
+            if (m_chooserScripts.empty()) return false;
+            ChooserScript script = std::move(m_chooserScripts.front());
+            m_chooserScripts.pop_front();
+            return script(request, path);
+        });
+    }
+
+    void TearDown() override {
+        App()->ExitInstance();
+        ProcessEvents();
+        modal::SetRunner({});
+        filechooser::SetChooser({});
+        ui::Install(nullptr);
+        CTesseloApp::SetCatalogueDirectory(QString());
+        CProfile::SetFile(QString());
+    }
+
+    static CTesseloApp* App() { return CTesseloApp::Instance(); }
+
+    // Delivers posted events and deferred deletions.
+    static void ProcessEvents() {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, 0);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+        }
+    }
+
+    // Starts the program with the language already chosen.
+    bool Start(int language = 0, const QStringList& arguments = {}) {
+        WriteSetting(settings::kLanguage, language);
+        const bool started = App()->InitInstance(arguments);
+        ProcessEvents();
+        return started;
+    }
+
+    void ChooseFile(const QString& path) {
+        m_chooserScripts.push_back([path](const filechooser::Request&, QString* out) {
+            *out = path;
+            return true;
+        });
+    }
+
+    QTemporaryDir m_dir;
+    CRecordingUserInterface m_ui;
+    std::deque<DialogScript> m_dialogScripts;
+    std::vector<QString> m_dialogsRun;
+    std::deque<ChooserScript> m_chooserScripts;
+    std::vector<filechooser::Request> m_requests;
+};
