@@ -279,6 +279,7 @@ bool CExifReader::ParseExif(const uint8_t* block, uint32_t length) {
         SetError("Suspicious offset of first IFD value");
         return false;
     }
+    // The first directory lies where the header says: some cameras pad the header before it.
     if (!ParseDirectoryAt(firstOffset, base, baseLength, m_pRecord, 0)) return false;
 
     if (m_pRecord->focalPlaneXRes != 0) {
@@ -480,7 +481,8 @@ bool CExifReader::ParseDirectoryAt(uint64_t offset, const uint8_t* offsetBase,
         }
     }
 
-    // The link to the next directory follows the entries, if the block holds it.
+    // The link to the next directory follows the entries, if the block holds it. A link out of
+    // the block (a thumbnail directory cut away) is noted but spoils none of the tags read here.
     const uint64_t linkAt = offset + 2 + 12ull * entries;
     if (linkAt + 4 <= offsetLength) {
         const uint32_t next = ReadU32(offsetBase + linkAt);

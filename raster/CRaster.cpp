@@ -150,6 +150,7 @@ void CRaster::Copy(const CRaster& src, bool copyPixels, bool copySelection, bool
     m_info.pImage = nullptr;
     m_info.nNumLayers = 0;
     CopyResolution(src);
+    // A copy of an image without pixels has none either, whatever size its header kept.
     if (!src.IsValid()) return;
     if (!Create(src.GetWidth(), src.GetHeight(), src.GetBpp(), src.GetType())) return;
 

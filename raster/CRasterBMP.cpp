@@ -104,7 +104,8 @@ bool CRasterBMP::ReadInfoHeader(CRasterStream* stream, BITMAPINFOHEADER* header,
             if (!SkipBytes(stream, 24)) return false;
         } else if (h.biSize > 40) {
             // Later header versions: accepted when the first 40 bytes describe a plain image
-            // whose size matches. Those with bit fields carry the masks in bytes 40..51.
+            // whose size matches its rows, bottom-up or top-down. Those with bit fields carry
+            // the masks in bytes 40..51.
             const bool bitFields = h.biCompression == kBitFields && h.biSize >= 52 &&
                                    (h.biBitCount == 16 || h.biBitCount == 32);
             if (h.biPlanes != 1 || h.biClrUsed != 0 || (h.biCompression != kRgb && !bitFields) ||
@@ -204,6 +205,8 @@ const char* CRasterBMP::DecodeBody(CRasterStream* stream) {
     if (GetEscape()) return kCancelled;
 
     if (RGBQUAD* palette = GetPalette()) {
+        // Only the entries the header counts are on file; bare data, which has no pixel offset,
+        // has its rows right behind them. The entries beyond stay black.
         const uint32_t n = GetNumColors();
         const uint32_t onFile = h.biClrUsed < n ? h.biClrUsed : n;
         if (core) {

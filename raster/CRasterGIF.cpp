@@ -177,8 +177,10 @@ int32_t CRasterGIF::CountFrames(CRasterStream* stream) {
         }
         const long dataStart = StreamPosition(stream);
         ended = !SkipSubBlocks(stream);
+        // Every image block is a frame of the file; the decoding pass passes over the empty
+        // ones and those reaching past the screen, so only the others have data to decode.
+        ++count;
         if (d[2] > 0 && d[3] > 0 && d[0] + d[2] <= m_screenWidth && d[1] + d[3] <= m_screenHeight) {
-            ++count;
             m_frameBytes.push_back(static_cast<uint64_t>(StreamPosition(stream) - dataStart));
         }
         if (ended) break;
@@ -257,7 +259,9 @@ const char* CRasterGIF::DecodeFrames(CRasterStream* stream) {
         if (pixels > budget) return kTooLarge;
         budget -= pixels;
 
-        // No global table and a first frame smaller than the screen: a mosaic of tiles.
+        // No global table and a first frame that does not fill the screen: a mosaic of tiles.
+        // Either side counts: the first tile of a picture at most 17 wide or 15 high (as Encode
+        // writes them) fills the screen in that direction.
         if (j == 0 && (width != screenWidth || height != screenHeight)) ++mosaic;
         const ColorTable& table = hasLocal ? local : global;
         const int32_t n = table.size;

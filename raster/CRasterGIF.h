@@ -32,9 +32,10 @@ private:
 
     // Decoding.
     const char* DecodeFrames(CRasterStream* stream);
-    // Counts the decodable image blocks up to the trailer or the end of the data and sets the
-    // stream back; with each one, the number of its image data bytes the file holds goes to
-    // m_frameBytes. -1 when the data ends before any frame.
+    // Counts the image blocks up to the trailer or the end of the data and sets the stream back;
+    // for each one the decoding pass will decode (not empty, inside the screen), the number of
+    // its image data bytes the file holds goes to m_frameBytes. -1 when the data ends before
+    // any frame.
     int32_t CountFrames(CRasterStream* stream);
     void SetFramePalette(CRaster& frame, const ColorTable& table) const;
     bool ReadExtension(CRasterStream* stream);

@@ -157,8 +157,6 @@ void CRasterPCX::DecodeOrThrow(CRasterStream& stream) {
     } else if (bits == 8 && planes >= 3) {
         bpp = 24;
         neededPerLine = width;
-    } else if (bits == 8) {
-        throw "Can't handle packed pixels with more than 1 plane.";
     } else {
         throw "Can't handle more than 1 bit per pixel";
     }

@@ -66,12 +66,13 @@ public:
         return d;
     }
 
-    // "Exif\0\0", the TIFF header, and the given bytes from offset 8 on.
-    Bytes Block(const Bytes& afterHeader) const {
+    // "Exif\0\0", the TIFF header naming the first directory's offset, and the given bytes from
+    // offset 8 on.
+    Bytes Block(const Bytes& afterHeader, uint32_t firstDirectory = 8) const {
         Bytes b = {'E', 'x', 'i', 'f', 0, 0};
         Append(b, m_big ? Bytes{'M', 'M'} : Bytes{'I', 'I'});
         Append(b, U16(42));
-        Append(b, U32(8));
+        Append(b, U32(firstDirectory));
         Append(b, afterHeader);
         return b;
     }
@@ -261,6 +262,50 @@ TEST(ExifDamage, LyingCountsAndOffsetsAreRefused) {
     CExifReader reader(&record);
     EXPECT_FALSE(reader.ParseExif(block.data(), uint32_t(block.size())));
     EXPECT_STREQ(reader.GetLastError(), "Illegally sized directory");
+}
+
+// The first directory is read at the offset the header gives (8 to 16), also behind padding that
+// is no directory; a link to a next directory outside the block is noted and keeps what the
+// directory held.
+TEST(ExifDamage, FirstDirectoryAtItsOffsetAndNextLinksOutOfTheBlock) {
+    ExifBuilder b(false);
+    using E = ExifBuilder::Entry;
+    const std::vector<E> entries = {{274, 3, 1, b.U16(3)}, {282, 5, 1, b.Rational(300, 1)}};
+    struct Case {
+        uint32_t first, next;
+        bool parsed;
+        const char* error;
+    };
+    for (const Case& c : {Case{8, 0, true, ""}, Case{12, 0, true, ""}, Case{16, 0, true, ""},
+                          Case{17, 0, false, "Suspicious offset of first IFD value"},
+                          Case{8, 0xFFFFFF00, true, "Illegal subdirectory link"},
+                          Case{16, 0xFFFFFF00, true, "Illegal subdirectory link"}}) {
+        SCOPED_TRACE(std::to_string(c.first) + " " + std::to_string(c.next));
+        // Padding read as a directory would claim 65535 entries.
+        Bytes rest(c.first - 8, 0xFF);
+        ExifBuilder::Append(rest, b.Directory(entries, c.first, c.next));
+        const Bytes block = b.Block(rest, c.first);
+        CExifRecord record{};
+        CExifReader reader(&record);
+        EXPECT_EQ(reader.ParseExif(block.data(), uint32_t(block.size())), c.parsed);
+        EXPECT_STREQ(reader.GetLastError(), c.error);
+        if (c.parsed) {
+            EXPECT_EQ(record.orientation, 3);
+            EXPECT_FLOAT_EQ(record.xResolution, 300);
+        }
+    }
+
+    // In a JPEG: IFD0 (7 entries) links past the block; its resolution still wins over the JFIF
+    // density of 72, only the thumbnail directory is lost.
+    Bytes block = BuildBlock(false, 300, 2);
+    const size_t link = 6 + 8 + 2 + 12 * 7;
+    for (int i = 0; i < 4; ++i) block[link + i] = uint8_t(0xFFFFFF00u >> (8 * i));
+    CRasterJPG image;
+    ASSERT_TRUE(DecodeJpeg(JpegWithApp1(block), image)) << image.GetLastError();
+    EXPECT_EQ(image.GetExifRecord().isExif, 1);
+    EXPECT_EQ(image.GetExifRecord().thumbnailSize, 0);
+    EXPECT_STREQ(image.GetExifRecord().cameraMake, "Canon");
+    EXPECT_EQ(image.GetXDPI(), 300);
 }
 
 TEST(ExifDamage, DirectoryCyclesEnd) {

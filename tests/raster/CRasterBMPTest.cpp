@@ -105,12 +105,17 @@ std::vector<FixtureCase> Fixtures() {
     topDown.pixels = {252, 253, 254, 255, 0, 1, 2, 3};
     cases.push_back({"top-down", topDown, 4, 2, 8, {{0, 0, 0, 0, 0}, {3, 1, 255, 255, 255}}});
 
-    // clrUsed 16 with only 16 entries on file; the pixel offset finds the rows.
+    // clrUsed 16 with only 16 entries on file; the pixel offset finds the rows. Bare data has no
+    // pixel offset: its rows follow the 16 entries.
     BmpSpec few = gray8;
     few.clrUsed = 16;
     few.palette = GrayPalette(16);
     few.pixels = {0, 1, 2, 3, 12, 13, 14, 15};
     cases.push_back({"clrUsed 16", few, 4, 2, 8, {{1, 0, 17, 17, 17}, {3, 1, 255, 255, 255}}});
+    BmpSpec bareFew = few;
+    bareFew.fileHeader = false;
+    cases.push_back(
+        {"bare DIB clrUsed 16", bareFew, 4, 2, 8, {{1, 0, 17, 17, 17}, {3, 1, 255, 255, 255}}});
 
     BmpSpec mono;
     mono.width = 9;
@@ -165,6 +170,18 @@ std::vector<FixtureCase> Fixtures() {
                      1,
                      24,
                      {{0, 0, 248, 0, 0}, {1, 0, 0, 252, 0}, {2, 0, 0, 0, 248}}});
+
+    // A 124-byte header stating the image size of its rows, top row first.
+    BmpSpec v5TopDown;
+    v5TopDown.width = 1;
+    v5TopDown.height = -2;
+    v5TopDown.bits = 24;
+    v5TopDown.headerSize = 124;
+    v5TopDown.afterHeader.assign(124 - 40, 0);
+    v5TopDown.sizeImage = 8;
+    v5TopDown.pixels = {4, 5, 6, 0, 1, 2, 3, 0};
+    cases.push_back(
+        {"124-byte header top-down", v5TopDown, 1, 2, 24, {{0, 0, 3, 2, 1}, {0, 1, 6, 5, 4}}});
 
     BmpSpec rgb32;
     rgb32.width = 2;
@@ -240,6 +257,21 @@ TEST(CRasterBMP, DecodesHandBuiltFiles) {
         }
         if (image.GetPalette()) {
             EXPECT_FALSE(image.HasPaletteAlpha());
+        }
+    }
+}
+
+// Only the palette entries the header counts are read; the others stay black.
+TEST(CRasterBMP, ReadsOnlyThePaletteEntriesItCounts) {
+    for (const FixtureCase& c : Fixtures()) {
+        if (c.spec.clrUsed != 16) continue;
+        SCOPED_TRACE(c.name);
+        CRaster image;
+        ASSERT_TRUE(DecodeBytes(image, BuildBmp(c.spec), FORMAT_BMP)) << image.GetLastError();
+        ASSERT_EQ(image.GetNumColors(), 256u);
+        EXPECT_EQ(image.GetPaletteColor(15), (RGBQUAD{255, 255, 255, 0}));
+        for (int i = 16; i < 256; ++i) {
+            EXPECT_EQ(image.GetPaletteColor(uint8_t(i)), (RGBQUAD{0, 0, 0, 0})) << i;
         }
     }
 }
@@ -321,6 +353,17 @@ TEST(CRasterBMP, RefusesBadHeadersWithTheirTexts) {
          "unknown compression"},
         {"huge size, few bytes", with([](BmpSpec& s) { s.width = s.height = 60000; }),
          "Error reading BMP data"},
+        {"top-down 124-byte header, image size not its rows", with([](BmpSpec& s) {
+             s.headerSize = 124;
+             s.afterHeader.assign(84, 0);
+             s.height = -2;
+             s.palette = {};
+             s.clrUsed = 0;
+             s.bits = 24;
+             s.width = 1;
+             s.sizeImage = 12;
+         }),
+         "Error reading BMP info"},
         {"overlong rows, 124-byte header", with([](BmpSpec& s) {
              s.headerSize = 124;
              s.afterHeader.assign(84, 0);
@@ -575,28 +618,36 @@ TEST(CRasterBMP, ReadsFilesTheToolsWrite) {
                   c.tolerance);
     }
 
-    // A top-down file: Pillow's bottom-up file with its rows reversed and its height negated.
+    // Top-down files: the bottom-up 24-bit files of Pillow (40-byte header) and ImageMagick
+    // (124-byte header) with their rows reversed and their heights negated.
     if (external::PillowPython().empty()) return;
-    const std::string bottomUp = dir.File("pillow.bmp");
+    const std::string pillow = dir.File("pillow.bmp");
     ASSERT_TRUE(external::Run(external::PillowPython() +
                               " -c \"from PIL import Image; Image.open('" + source +
-                              "').convert('RGB').save('" + bottomUp + "')\""));
-    Bytes data = ReadFile(bottomUp);
-    ASSERT_GE(data.size(), 54u + 11 * 72);
-    const size_t stride = 72;  // 23 pixels × 3 bytes, padded to 4
-    Bytes flipped(data.begin(), data.begin() + 54);
-    for (int row = 10; row >= 0; --row) {
-        flipped.insert(flipped.end(), data.begin() + 54 + row * stride,
-                       data.begin() + 54 + (row + 1) * stride);
+                              "').convert('RGB').save('" + pillow + "')\""));
+    const std::string magick = dir.File("magick.bmp");
+    ASSERT_TRUE(external::Run(external::kConvert + " '" + source + "' BMP:'" + magick + "'"));
+    for (const std::string& bottomUp : {pillow, magick}) {
+        SCOPED_TRACE(bottomUp);
+        const Bytes data = ReadFile(bottomUp);
+        ASSERT_GE(data.size(), 26u);
+        const size_t offBits = data[10] | (data[11] << 8) | (data[12] << 16) | (data[13] << 24);
+        const size_t stride = 72;  // 23 pixels × 3 bytes, padded to 4
+        ASSERT_GE(data.size(), offBits + 11 * stride);
+        Bytes flipped(data.begin(), data.begin() + long(offBits));
+        for (size_t row = 11; row-- > 0;) {
+            const auto first = data.begin() + long(offBits + row * stride);
+            flipped.insert(flipped.end(), first, first + long(stride));
+        }
+        const int32_t negative = -11;
+        for (int i = 0; i < 4; ++i) flipped[22 + i] = static_cast<uint8_t>(negative >> (8 * i));
+        const std::string topDown = dir.File("topdown.bmp");
+        WriteFile(topDown, flipped);
+        CRaster image;
+        ASSERT_TRUE(image.Load(topDown.c_str(), FORMAT_BMP)) << image.GetLastError();
+        EXPECT_EQ(TopDownRgb(image), PillowRgb(topDown, dir.File("td.rgb")));
+        EXPECT_EQ(TopDownRgb(image), PillowRgb(bottomUp, dir.File("bu.rgb")));
     }
-    const int32_t negative = -11;
-    for (int i = 0; i < 4; ++i) flipped[22 + i] = static_cast<uint8_t>(negative >> (8 * i));
-    const std::string topDown = dir.File("topdown.bmp");
-    WriteFile(topDown, flipped);
-    CRaster image;
-    ASSERT_TRUE(image.Load(topDown.c_str(), FORMAT_BMP)) << image.GetLastError();
-    EXPECT_EQ(TopDownRgb(image), PillowRgb(topDown, dir.File("td.rgb")));
-    EXPECT_EQ(TopDownRgb(image), PillowRgb(bottomUp, dir.File("bu.rgb")));
 }
 
 // Valid files near the bounds: uncompressed uniform pictures of about 24 megapixels as the

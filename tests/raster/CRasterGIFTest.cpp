@@ -235,6 +235,8 @@ TEST(CRasterGIF, FramesCompositeWithDisposalOne) {
     EXPECT_STREQ(outside.GetLastError(), "GIF frame not found");
 }
 
+// The frame count is the file's number of image blocks, as Pillow counts them; decoding passes
+// over the empty ones and those reaching past the screen.
 TEST(CRasterGIF, PassesOverEmptyAndOffScreenFrames) {
     const Bytes file = Gif(2, 1, 4)
                            .Image(1, 0, 2, 1, PackCodes(2, Literals(2, {3, 3})), 0x81,
@@ -242,10 +244,25 @@ TEST(CRasterGIF, PassesOverEmptyAndOffScreenFrames) {
                            .Image(0, 0, 0, 1, PackCodes(2, Literals(2, {})))
                            .Image(0, 0, 2, 1, PackCodes(2, Literals(2, {2, 1})))
                            .End();
+    for (int frame : {0, 2}) {
+        CRaster image;
+        ASSERT_TRUE(DecodeFrame(image, file, frame)) << image.GetLastError();
+        EXPECT_EQ(image.GetNumFrames(), 3);
+        EXPECT_EQ(Indices(image), (std::vector<std::vector<int>>{{2, 1}}));
+    }
     CRaster image;
-    ASSERT_TRUE(DecodeFrame(image, file)) << image.GetLastError();
-    EXPECT_EQ(image.GetNumFrames(), 1);
-    EXPECT_EQ(Indices(image), (std::vector<std::vector<int>>{{2, 1}}));
+    EXPECT_FALSE(DecodeFrame(image, file, 3));
+    EXPECT_EQ(image.GetNumFrames(), 3);
+    EXPECT_STREQ(image.GetLastError(), "GIF frame not found");
+
+    // Nothing on the screen: no frame to show, though the file has two.
+    const Bytes none = Gif(2, 1, 4)
+                           .Image(0, 0, 0, 1, PackCodes(2, Literals(2, {})))
+                           .Image(0, 1, 2, 1, PackCodes(2, Literals(2, {2, 1})))
+                           .End();
+    EXPECT_FALSE(DecodeFrame(image, none));
+    EXPECT_EQ(image.GetNumFrames(), 2);
+    EXPECT_STREQ(image.GetLastError(), "GIF frame not found");
 }
 
 TEST(CRasterGIF, LocalTableServesOnlyItsFrame) {
@@ -597,6 +614,8 @@ TEST_P(CRasterGIFRoundTrip, ThroughTheDispatch) {
     }
 }
 
+// The 24-bit pictures of 10 × 40 and 45 × 9 have a first tile as wide or as high as the screen:
+// they are mosaics all the same.
 INSTANTIATE_TEST_SUITE_P(
     DepthsAndCompressors, CRasterGIFRoundTrip,
     ::testing::Values(RoundTripCase{1, 13, 7, 0}, RoundTripCase{1, 13, 7, 1},

@@ -207,6 +207,59 @@ TEST(CRasterICO, AlphaImageMaskMarksExactlyZeroAlpha) {
     }
 }
 
+// A 32-bit entry whose size has no room for a mask (Pillow writes them so; the alpha is enough)
+// is read without one: the bytes behind it, here the next image, are not taken for a mask. With
+// room for it, the mask is read and completes the alpha.
+TEST(CRasterICO, ThirtyTwoBitEntryWithoutRoomForItsMask) {
+    constexpr uint32_t kWidth = 9, kHeight = 4;
+    constexpr size_t kMaskAt = 22 + 40 + kWidth * kHeight * 4, kMaskSize = 4 * kHeight;
+    CRaster image;
+    FillPattern(image, kWidth, kHeight, 24, true);
+    image.FillAlpha(200);
+    std::vector<uint8_t> withMask = EncodeToBytes(image, FORMAT_ICO);
+    ASSERT_EQ(withMask.size(), kMaskAt + kMaskSize);
+    const uint32_t size = U32At(withMask, 6 + 8);
+    ASSERT_EQ(size, 40 + kWidth * kHeight * 4 + kMaskSize);
+    withMask[kMaskAt] = 0x80;  // pixel (0, 0)
+
+    for (const uint32_t stated : {size, size - 1}) {
+        SCOPED_TRACE(stated);
+        std::vector<uint8_t> f = withMask;
+        PutU32At(f, 6 + 8, stated);
+        CRaster back;
+        ASSERT_TRUE(DecodeBytes(back, f, FORMAT_ICO)) << back.GetLastError();
+        EXPECT_EQ(back.GetAlpha(0, 0), stated == size ? 0 : 200);
+        EXPECT_EQ(back.GetAlpha(1, 0), 200);
+    }
+
+    // The first of two images stored without its mask: the second's header would mask pixels.
+    std::vector<uint8_t> noMask(withMask.begin(), withMask.begin() + long(kMaskAt));
+    PutU32At(noMask, 6 + 8, size - uint32_t(kMaskSize));
+    const std::vector<uint8_t> file = JoinIcons({noMask, withMask});
+    CRaster first;
+    ASSERT_TRUE(DecodeBytes(first, file, FORMAT_ICO)) << first.GetLastError();
+    EXPECT_EQ(TopDownRgba(first), TopDownRgba(image));
+}
+
+// An entry whose header counts fewer colours than its depth holds stores only those: its pixels
+// follow them directly.
+TEST(CRasterICO, PaletteOfTheColoursCounted) {
+    CRaster image(7, 3, 8, FORMAT_UNKNOWN);
+    for (uint8_t i = 0; i < 16; ++i) image.SetPaletteColor(i, uint8_t(i * 16), uint8_t(255 - i), 9);
+    for (int32_t y = 0; y < 3; ++y) {
+        for (int32_t x = 0; x < 7; ++x) image.SetPixelIndex(x, y, uint8_t((x + 5 * y) % 16));
+    }
+    std::vector<uint8_t> f = EncodeToBytes(image, FORMAT_ICO);
+    const size_t palette = 22 + 40;
+    f.erase(f.begin() + long(palette + 16 * 4), f.begin() + long(palette + 256 * 4));
+    PutU32At(f, 22 + 32, 16);  // biClrUsed
+    PutU32At(f, 6 + 8, U32At(f, 6 + 8) - 240 * 4);
+    CRaster back;
+    ASSERT_TRUE(DecodeBytes(back, f, FORMAT_ICO)) << back.GetLastError();
+    EXPECT_EQ(back.GetNumColors(), 256u);
+    EXPECT_EQ(TopDownRgba(back), TopDownRgba(image));
+}
+
 TEST(CRasterICO, RefusesDamagedAndUnsupportedFiles) {
     CRaster source;
     FillPattern(source, 5, 3, 8);

@@ -161,18 +161,18 @@ TEST_P(PcxRefusal, FailsWithText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Header, PcxRefusal,
-    ::testing::Values(
-        RefusalCase{"manufacturer", 0, 11, "Error: Not a PCX file"},
-        RefusalCase{"encoding", 2, 0, "PCX file has unknown encoding scheme"},
-        RefusalCase{"xmaxBelowXmin", 4, 9, "Error: Not a PCX file"},
-        RefusalCase{"ymaxBelowYmin", 6, 3, "Error: Not a PCX file"},
-        RefusalCase{"noPlanes", 65, 0, "Error: Not a PCX file"},
-        RefusalCase{"negativePlanes", 65, 0xFF, "Error: Not a PCX file"},
-        RefusalCase{"fivePlanes", 65, 5, "Can't handle image with more than 4 planes"},
-        RefusalCase{"twoPlanesOf8", 65, 2, "Can't handle packed pixels with more than 1 plane."},
-        RefusalCase{"shortLines", 66, 4, "Error: Not a PCX file"},
-        RefusalCase{"threeBits", 3, 3, "PCX file has unsupported bits per pixel"},
-        RefusalCase{"paletteMarker", -769, 0, "bad color map signature"}),
+    ::testing::Values(RefusalCase{"manufacturer", 0, 11, "Error: Not a PCX file"},
+                      RefusalCase{"encoding", 2, 0, "PCX file has unknown encoding scheme"},
+                      RefusalCase{"xmaxBelowXmin", 4, 9, "Error: Not a PCX file"},
+                      RefusalCase{"ymaxBelowYmin", 6, 3, "Error: Not a PCX file"},
+                      RefusalCase{"noPlanes", 65, 0, "Error: Not a PCX file"},
+                      RefusalCase{"negativePlanes", 65, 0xFF, "Error: Not a PCX file"},
+                      RefusalCase{"fivePlanes", 65, 5,
+                                  "Can't handle image with more than 4 planes"},
+                      RefusalCase{"twoPlanesOf8", 65, 2, "Can't handle more than 1 bit per pixel"},
+                      RefusalCase{"shortLines", 66, 4, "Error: Not a PCX file"},
+                      RefusalCase{"threeBits", 3, 3, "PCX file has unsupported bits per pixel"},
+                      RefusalCase{"paletteMarker", -769, 0, "bad color map signature"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CRasterPCX, RefusesLayoutsItCannotHold) {
@@ -273,6 +273,38 @@ TEST(CRasterPCX, OddWidthRowsEndWithPadByte) {
     EXPECT_EQ(rows, expected);
     EXPECT_EQ(f[136], 12);
     EXPECT_EQ(out.Size(), 128 + 8 + 1 + 768);
+}
+
+// The header holds x max, y max and the bytes per line in 16 bits each: sides up to 65536 and
+// lines up to 65534 bytes (the count is rounded up to even) are written and read back; one more
+// is refused rather than written with a wrapped field.
+TEST(CRasterPCX, WritesSidesUpToItsHeaderFields) {
+    struct Case {
+        uint32_t width, height, bpp;
+        bool fits;
+    };
+    for (const Case& c :
+         {Case{65536, 1, 1, true}, Case{65537, 1, 1, false}, Case{1, 65536, 1, true},
+          Case{1, 65537, 1, false}, Case{65534, 2, 8, true}, Case{65535, 2, 8, false},
+          Case{65534, 1, 24, true}, Case{65535, 1, 24, false}, Case{3, 65536, 24, true},
+          Case{3, 65537, 24, false}}) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " x " +
+                     std::to_string(c.bpp));
+        CRaster image;
+        FillPattern(image, c.width, c.height, c.bpp);
+        const std::vector<uint8_t> file = EncodeToBytes(image, FORMAT_PCX);
+        if (!c.fits) {
+            EXPECT_TRUE(file.empty());
+            EXPECT_STREQ(image.GetLastError(), "Can't save this image as PCX");
+            continue;
+        }
+        ASSERT_FALSE(file.empty()) << image.GetLastError();
+        CRaster back;
+        ASSERT_TRUE(DecodeBytes(back, file, FORMAT_PCX)) << back.GetLastError();
+        EXPECT_EQ(back.GetWidth(), c.width);
+        EXPECT_EQ(back.GetHeight(), c.height);
+        EXPECT_EQ(TopDownRgba(back), TopDownRgba(image));
+    }
 }
 
 struct RoundTripCase {

@@ -278,6 +278,35 @@ TEST(CRasterTGA, EncoderRefusesAndReportsFailedWrites) {
     }
 }
 
+// Width and height are 16-bit header fields: sides up to 65535 are written and read back, one
+// more is refused rather than written with a wrapped field.
+TEST(CRasterTGA, WritesSidesUpToItsHeaderFields) {
+    struct Case {
+        uint32_t width, height, bpp;
+        bool alpha, fits;
+    };
+    for (const Case& c : {Case{65535, 2, 8, false, true}, Case{65536, 2, 8, false, false},
+                          Case{2, 65535, 24, false, true}, Case{2, 65536, 24, false, false},
+                          Case{65535, 1, 24, true, true}, Case{65536, 1, 24, true, false}}) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " x " +
+                     std::to_string(c.bpp));
+        CRaster image;
+        FillPattern(image, c.width, c.height, c.bpp, c.alpha);
+        const std::vector<uint8_t> file = EncodeToBytes(image, FORMAT_TGA);
+        if (!c.fits) {
+            EXPECT_TRUE(file.empty());
+            EXPECT_STREQ(image.GetLastError(), "Can't save this image as TGA");
+            continue;
+        }
+        ASSERT_FALSE(file.empty()) << image.GetLastError();
+        CRaster back;
+        ASSERT_TRUE(DecodeBytes(back, file, FORMAT_TGA)) << back.GetLastError();
+        EXPECT_EQ(back.GetWidth(), c.width);
+        EXPECT_EQ(back.GetHeight(), c.height);
+        EXPECT_EQ(TopDownRgba(back), TopDownRgba(image));
+    }
+}
+
 TEST(CRasterTGA, HeaderOfWrittenFiles) {
     struct Case {
         uint32_t bpp;

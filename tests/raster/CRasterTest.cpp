@@ -138,6 +138,30 @@ TEST(CRaster, CopyMoveAndShareFreeEachBlockOnce) {
     EXPECT_EQ(copyInfo.GetInfo().pImage, nullptr);
 }
 
+// A copy of an image without pixels has none either: not a 0 × 0 image, nor one of the size a
+// destroyed image's header kept. The info record's settings travel.
+TEST(CRaster, CopyOfAnEmptyImageIsEmpty) {
+    CRaster fresh(FORMAT_PNG);
+    fresh.SetFrame(2);
+    CRaster destroyed(5, 3, 24, FORMAT_TIF);
+    destroyed.Destroy();
+    ASSERT_EQ(destroyed.GetWidth(), 5u);
+    CRaster movedFrom(4, 4, 8, FORMAT_BMP);
+    CRaster target;
+    target.MoveFrom(movedFrom);
+    for (const CRaster* source : {&fresh, &destroyed, &movedFrom}) {
+        const CRaster copy(*source);
+        EXPECT_FALSE(copy.IsValid());
+        EXPECT_EQ(copy.GetType(), source->GetType());
+        EXPECT_EQ(copy.GetFrame(), source->GetFrame());
+        // An image that held pixels gives them up.
+        CRaster full(2, 2, 8, FORMAT_BMP);
+        full.Copy(*source);
+        EXPECT_FALSE(full.IsValid());
+        EXPECT_EQ(full.GetBits(0), nullptr);
+    }
+}
+
 TEST(CRaster, CopyWithoutPixelsKeepsThePalette) {
     CRaster source(4, 4, 4, FORMAT_BMP);
     source.SetStandardPalette();
