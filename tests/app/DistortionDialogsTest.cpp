@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -443,6 +444,35 @@ TEST_F(CalculationDialogTest, ASetSavedBeforeAnyCalculationLoadsBack) {
     EXPECT_EQ(Field<QLineEdit>(*other, "1004")->text(), QString(5000, QLatin1Char('k')));
     EXPECT_EQ(Field<QComboBox>(*other, "1059")->currentIndex(), 0);
     EXPECT_EQ(other->Calibration().GetParameters().m_valid, 0);
+    EXPECT_TRUE(Description(*other, "1050").isEmpty());
+}
+
+// "Berechnen" without a model takes the choices (model -1, offset, camera name) before it
+// complains, so that "Speichern" writes them and "Laden" shows them again, with no model chosen.
+TEST_F(CalculationDialogTest, ComputeWithoutAModelKeepsTheChoicesForTheNextSave) {
+    auto dialog = MakeCalculationDialog(m_doc);
+    ASSERT_TRUE(dialog->OnInitDialog());
+    Field<QCheckBox>(*dialog, "1060")->click();
+    Field<QLineEdit>(*dialog, "1004")->setText(QStringLiteral("Fassadenkamera"));
+    Field<QPushButton>(*dialog, "1045")->click();
+    ASSERT_EQ(m_ui.messages, std::vector<std::string>{"Bitte Modell auswählen"});
+    ChooseFile(FilePath("ohne.verz"));
+    Field<QPushButton>(*dialog, "1047")->click();
+    CVerzeichnungPar saved;
+    ASSERT_EQ(saved.Load(m_files.File("ohne.verz")), 1);
+    EXPECT_EQ(saved.m_valid, 0);
+    EXPECT_EQ(saved.m_typ, -1);
+    EXPECT_EQ(saved.m_offset, 1);
+    EXPECT_EQ(saved.m_bez, "Fassadenkamera");
+
+    auto other = MakeCalculationDialog(m_doc);
+    ASSERT_TRUE(other->OnInitDialog());
+    ChooseFile(FilePath("ohne.verz"));
+    Field<QPushButton>(*other, "1046")->click();
+    EXPECT_EQ(m_ui.messages.size(), 1u);
+    EXPECT_EQ(Field<QComboBox>(*other, "1059")->currentIndex(), -1);
+    EXPECT_TRUE(Field<QCheckBox>(*other, "1060")->isChecked());
+    EXPECT_EQ(Field<QLineEdit>(*other, "1004")->text(), QStringLiteral("Fassadenkamera"));
     EXPECT_TRUE(Description(*other, "1050").isEmpty());
 }
 
