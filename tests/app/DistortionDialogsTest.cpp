@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -254,6 +255,43 @@ TEST_F(CorrectionDialogTest, UnusableFilesShowNoCorrectionAndInvalidateAnEarlier
         EXPECT_EQ(Description(*dialog, "1058"), QStringLiteral("Keine Korrektur der Verzeichnung!"))
             << c.typed.toStdString();
         EXPECT_EQ(dialog->LoadCalibration(c.typed), c.loadResult) << c.typed.toStdString();
+    }
+}
+
+// A name typed into the file combo is a file of the calibration folder (with no folder set, of
+// the root), never one of the process's current directory.
+TEST_F(CorrectionDialogTest, ATypedNameIsReadInTheCalibrationFolder) {
+    const std::filesystem::path folder = m_files.Path() / "kalib";
+    std::filesystem::create_directory(folder);
+    CVerzeichnungPar inFolder = KnownModel();
+    inFolder.m_bez = "Ordnerkamera";
+    ASSERT_EQ(inFolder.Save((folder / "kopie.dat").string()), 1);
+    CVerzeichnungPar inCurrent = KnownModel();
+    inCurrent.m_bez = "Arbeitsordner";
+    ASSERT_EQ(inCurrent.Save((std::filesystem::current_path() / "kopie.dat").string()), 1);
+
+    const struct {
+        QString folder;
+        QString shown;
+    } cases[] = {
+        {QString::fromStdString(folder.string()) + QLatin1Char('/'),
+         QStringLiteral("Ordnerkamera")},
+        {QString(), QStringLiteral("Keine Korrektur der Verzeichnung!")},
+    };
+    WriteSetting(settings::kDistortionOn, 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder.toStdString());
+        m_doc->m_calibrationFolder = c.folder;
+        auto dialog = MakeCorrectionDialog();
+        ASSERT_TRUE(dialog->OnInitDialog());
+        QLineEdit* edit = Field<CFileComboBox>(*dialog, "1064")->lineEdit();
+        edit->clear();
+        QTest::keyClicks(edit, QStringLiteral("kopie.dat"));
+        EXPECT_TRUE(Description(*dialog, "1058").startsWith(c.shown));
+        Field<QPushButton>(*dialog, "1")->click();
+        EXPECT_EQ(
+            CProfile::GetString("Verzeichnung", "Format"),
+            (c.folder.isEmpty() ? QStringLiteral("/") : c.folder) + QStringLiteral("kopie.dat"));
     }
 }
 
