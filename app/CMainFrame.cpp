@@ -143,6 +143,7 @@ CMainFrame::CMainFrame() : m_mdiArea(new QMdiArea(this)) {
     m_mdiArea->setObjectName(QStringLiteral("mdiArea"));
     setCentralWidget(m_mdiArea);
     resize(1024, 720);
+    modal::SetMainWindow(this);
     setWindowIcon(CToolBarImages::ProgramIcon());
     CreateActions();
 

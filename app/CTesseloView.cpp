@@ -1,6 +1,7 @@
 #include "CTesseloView.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -68,6 +69,8 @@ CTesseloView::CTesseloView(CTesseloDoc* document, QWidget* parent)
     for (QScrollBar* bar : {horizontalScrollBar(), verticalScrollBar()}) {
         bar->setSingleStep(kLineStep);
         bar->setPageStep(kPageStep);
+        // A wheel turn over a scroll bar zooms, as over the image.
+        bar->installEventFilter(this);
     }
     // The back buffer covers the whole window: no background erase before a paint.
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
@@ -390,6 +393,20 @@ void CTesseloView::resizeEvent(QResizeEvent* event) {
 void CTesseloView::wheelEvent(QWheelEvent* event) {
     ZoomByWheel(event->angleDelta().y());
     event->accept();
+}
+
+bool CTesseloView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Wheel &&
+        (watched == horizontalScrollBar() || watched == verticalScrollBar())) {
+        wheelEvent(static_cast<QWheelEvent*>(event));
+        return true;
+    }
+    return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+void CTesseloView::keyPressEvent(QKeyEvent* event) {
+    // Keys go on to the window and its accelerators; they do not scroll the image.
+    event->ignore();
 }
 
 void CTesseloView::mousePressEvent(QMouseEvent* event) {

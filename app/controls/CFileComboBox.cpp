@@ -13,9 +13,8 @@ namespace {
 
 constexpr int kBrowseData = -1;
 
-// Folder and name joined by one "/"; a name alone when there is no folder.
+// Folder and name joined by one "/". No folder is the root of the file system.
 QString Join(const QString& folder, const QString& name) {
-    if (folder.isEmpty()) return name;
     if (folder.endsWith(QLatin1Char('/'))) return folder + name;
     return folder + QLatin1Char('/') + name;
 }
@@ -86,15 +85,12 @@ void CFileComboBox::Fill(QString folder, const QString& extension, QString fileT
     m_paths = paths;
     m_foreign = foreign;
 
-    // Without a folder there is nothing to list (not the root of the file system).
-    if (!m_folder.isEmpty()) {
-        QStringList names;
-        ListFiles(m_folder, QStringLiteral("*.") + m_extension, names);
-        for (const QString& name : names) {
-            m_paths.append(name);
-            m_foreign.push_back(0);
-            AddString(name, int(m_paths.size()) - 1);
-        }
+    QStringList names;
+    ListFiles(Join(m_folder, QString()), QStringLiteral("*.") + m_extension, names);
+    for (const QString& name : names) {
+        m_paths.append(name);
+        m_foreign.push_back(0);
+        AddString(name, int(m_paths.size()) - 1);
     }
     const QString browse = LoadQString(10079);
     if (FindStringExact(browse) < 0) AddString(browse, kBrowseData);
@@ -109,9 +105,9 @@ QString CFileComboBox::GetPath(bool withFolder, bool ignoreSelection) {
         index = FindStringExact(text);
         if (index < 0) {
             if (!withFolder) return text;
-            QString folderPart, name;
-            SplitPathFolderName(text, folderPart, name);
-            return folderPart.isEmpty() ? Join(m_folder, text) : text;
+            // A name, or any path not from the root, lies in the folder, never in the
+            // process's current directory.
+            return QDir::isAbsolutePath(text) ? text : Join(m_folder, text);
         }
         setCurrentIndex(index);
     }
@@ -138,13 +134,9 @@ int CFileComboBox::SelectPath(const QString& path) {
                          folderPart != m_folder + QLatin1Char('/');
     int index;
     if (foreign) {
-        // A foreign file already listed is selected, not listed twice.
-        index = FindStringExact(path);
-        if (index < 0) {
-            m_paths.append(path);
-            m_foreign.push_back(1);
-            index = AddString(path, int(m_paths.size()) - 1);
-        }
+        m_paths.append(path);
+        m_foreign.push_back(1);
+        index = AddString(path, int(m_paths.size()) - 1);
     } else {
         index = FindStringExact(name);
         if (index < 0) {

@@ -8,7 +8,8 @@
 // After every selection by the user the control posts WM_APP_FILE_SELECTED (wParam = its id,
 // the number in its objectName; lParam 0) to the dialog it sits in.
 //
-// Paths use "/"; names are compared exactly (case matters).
+// Paths use "/"; names are compared exactly (case matters). An empty folder is the root of the
+// file system.
 
 #include <QComboBox>
 #include <QString>
@@ -29,12 +30,13 @@ public:
     // Rebuilds the list for a folder and an extension (without dot) and selects a file (a full
     // path or a name of the folder; empty: the entry chosen now).
     void Fill(QString folder, const QString& extension, QString fileToSelect);
-    // The chosen file: with withFolder a file of the folder gets the folder in front; with
-    // ignoreSelection the edit text is taken instead of the selected entry. The browse entry
-    // and an empty text give an empty string.
+    // The chosen file: with withFolder a file of the folder gets the folder in front, and so
+    // does typed text that is not an absolute path; with ignoreSelection the edit text is taken
+    // instead of the selected entry. The browse entry and an empty text give an empty string.
     QString GetPath(bool withFolder, bool ignoreSelection);
-    // Selects the entry of a path, adding one when the list does not hold it; 1 when an entry
-    // is selected, 0 when the selection was cleared (empty path or no file name).
+    // Selects the entry of a path, adding one when the list does not hold it; a file of another
+    // folder gets a new entry each time. 1 when an entry is selected, 0 when the selection was
+    // cleared (empty path or no file name).
     int SelectPath(const QString& path);
 
     // The user chose an entry.

@@ -46,25 +46,6 @@ int ReadInt(const QLineEdit* edit) {
     return ok ? value : 0;
 }
 
-// Focus-out of a size field runs its handler after the field has taken its own value.
-class CKillFocusFilter : public QObject {
-public:
-    CKillFocusFilter(QObject* parent, std::function<void()> handler)
-        : QObject(parent), m_handler(std::move(handler)) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::FocusOut) {
-            QMetaObject::invokeMethod(
-                this, [this] { m_handler(); }, Qt::QueuedConnection);
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> m_handler;
-};
-
 }  // namespace
 
 CErgebnisseAusgleichDlg::CErgebnisseAusgleichDlg(QWidget* parent)
@@ -179,8 +160,7 @@ CErgebnisseAusgleichDlg::CErgebnisseAusgleichDlg(QWidget* parent)
                     {m_pixelSize, &CErgebnisseAusgleichDlg::OnKillFocusPixelSize},
                     {m_dpi, &CErgebnisseAusgleichDlg::OnKillFocusDpi},
                     {m_scale, &CErgebnisseAusgleichDlg::OnKillFocusScale}};
-    for (const auto& [edit, handler] : m_sizeFields)
-        edit->installEventFilter(new CKillFocusFilter(edit, [this, h = handler] { (this->*h)(); }));
+    for (const auto& field : m_sizeFields) field.first->installEventFilter(this);
     connect(targetSize, &QRadioButton::clicked, this, &CErgebnisseAusgleichDlg::OnTargetSizeMode);
     connect(scaleMode, &QRadioButton::clicked, this, &CErgebnisseAusgleichDlg::OnScaleMode);
     connect(pixelMode, &QRadioButton::clicked, this, &CErgebnisseAusgleichDlg::OnPixelSizeMode);
@@ -423,6 +403,25 @@ bool CErgebnisseAusgleichDlg::Rectify(CTesseloDoc& source, CTesseloDoc& target, 
     return result != 0;
 }
 
+bool CErgebnisseAusgleichDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusOut) {
+        for (const auto& [edit, handler] : m_sizeFields) {
+            if (edit != watched) continue;
+            // The handler runs once the field has taken its own value, unless "Bild
+            // entzerren" needs it first.
+            m_pendingFields.push_back(handler);
+            QMetaObject::invokeMethod(
+                this, [this] { ApplyPendingFields(); }, Qt::QueuedConnection);
+        }
+    }
+    return CModalDialog::eventFilter(watched, event);
+}
+
+void CErgebnisseAusgleichDlg::ApplyPendingFields() {
+    const auto pending = std::exchange(m_pendingFields, {});
+    for (const auto handler : pending) (this->*handler)();
+}
+
 void CErgebnisseAusgleichDlg::ApplyFieldInEdit() {
     QWidget* focused = focusWidget();
     for (const auto& [edit, handler] : m_sizeFields) {
@@ -433,8 +432,10 @@ void CErgebnisseAusgleichDlg::ApplyFieldInEdit() {
 }
 
 void CErgebnisseAusgleichDlg::OnOK() {
-    // Enter starts the rectification while a size field still has the focus: what was typed
-    // there counts, as it would after leaving the field.
+    // What was typed counts as it would after leaving each field: fields left before this
+    // click, or by it, whose handlers have not run yet (the program was busy), and the field
+    // that still has the focus when Enter starts the rectification.
+    ApplyPendingFields();
     ApplyFieldInEdit();
     UpdateData(true);
     CTesseloDoc* source = m_sourceDoc;

@@ -72,6 +72,10 @@ public:
     int m_sizeMode = 0;  // 0 pixel count, 1 scale and resolution, 2 pixel size
     int m_interpolate = 1;
 
+protected:
+    // Notes each size field as it is left.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void UpdateData(bool fromControls);
     // Value of a scale, dpi or pixel-size field; undefined or non-finite counts as 0.
@@ -81,6 +85,8 @@ private:
     // 1 x 1 pixels or beyond the memory limit.
     bool TargetSizeFor(double p, int& width, int& height) const;
     bool Rectify(CTesseloDoc& source, CTesseloDoc& target, double p);
+    // Runs the leave handlers of the size fields left since they last ran, in that order.
+    void ApplyPendingFields();
     // Runs the leave handler of the size field that has the focus, as leaving it would.
     void ApplyFieldInEdit();
 
@@ -101,8 +107,10 @@ private:
     QLineEdit* m_sourceHeightEdit;
     QProgressBar* m_progress;
     QPushButton* m_ok;
+    using FieldHandler = void (CErgebnisseAusgleichDlg::*)();
     // The size fields with the handler that runs when one is left.
-    std::vector<std::pair<QLineEdit*, void (CErgebnisseAusgleichDlg::*)()>> m_sizeFields;
+    std::vector<std::pair<QLineEdit*, FieldHandler>> m_sizeFields;
+    std::vector<FieldHandler> m_pendingFields;
     CListCtrlEx* m_list;
     QButtonGroup* m_modes;
     QCheckBox* m_interpolateCheck;

@@ -200,16 +200,16 @@ void CVerzeichnungBerechnenDlg::ShowDescription() {
 
 void CVerzeichnungBerechnenDlg::OnCompute() {
     UpdateData(true);
-    // A set without a model would be saved with a type no reader accepts.
-    const int model = m_model->currentIndex();
-    if (model < 0) {
+    // The choices are taken even without a model (type -1), so that a set saved next holds
+    // them and loads back with no model chosen.
+    CVerzeichnungPar& par = m_calibration.GetParameters();
+    par.m_typ = m_model->currentIndex();
+    par.m_offset = m_offset;
+    par.m_bez = m_cameraName.toStdString();
+    if (par.m_typ < 0) {
         ui::MessageId(10099);
         return;
     }
-    CVerzeichnungPar& par = m_calibration.GetParameters();
-    par.m_typ = model;
-    par.m_offset = m_offset;
-    par.m_bez = m_cameraName.toStdString();
     static const std::vector<double> kNone;
     static const std::vector<int> kNoFlags;
     {

@@ -162,7 +162,10 @@ void CVerzeichnungKorrigierenDlg::OnFileSelected() {
     LoadCalibration(m_files->GetPath(true, false));
 }
 
-void CVerzeichnungKorrigierenDlg::OnFileEditChange() { LoadCalibration(m_files->currentText()); }
+void CVerzeichnungKorrigierenDlg::OnFileEditChange() {
+    // A typed name is a file of the calibration folder, as "Weiter >>" remembers it.
+    LoadCalibration(m_files->GetPath(true, true));
+}
 
 void CVerzeichnungKorrigierenDlg::OnComputeDistortion() {
     CTesseloDoc* doc = GetActiveDocument();

@@ -7,6 +7,7 @@
 #include <QMessageBox>
 
 #include "CLongLoopFilter.h"
+#include "ModalRunner.h"
 #include "WindowTitleRoom.h"
 
 namespace {
@@ -68,7 +69,7 @@ ui::Answer CQtUserInterface::MessageBox(const std::string& text, ui::Buttons but
     MakeRoomForTitle(box);
     CLongLoopFilter* filter = CLongLoopFilter::Active();
     if (filter) filter->SetSuspended(true);
-    const int result = box.exec();
+    const int result = modal::Exec(box);
     if (filter) filter->SetSuspended(false);
     switch (result) {
         case QMessageBox::Yes:

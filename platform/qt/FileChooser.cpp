@@ -11,6 +11,8 @@
 #include <QTreeView>
 #include <utility>
 
+#include "ModalRunner.h"
+
 namespace filechooser {
 namespace {
 
@@ -122,7 +124,7 @@ bool RunQFileDialog(const Request& request, QString* path) {
                                   ? Tr(QT_TRANSLATE_NOOP("FileChooser", "Speichern unter"))
                                   : Tr(QT_TRANSLATE_NOOP("FileChooser", "Öffnen")));
     if (request.mode == Mode::Folder) dialog.ChooseShownFolder();
-    if (dialog.exec() != QDialog::Accepted) return false;
+    if (modal::Exec(dialog) != QDialog::Accepted) return false;
     *path = dialog.Chosen();
     return true;
 }

@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -256,6 +258,43 @@ TEST_F(CorrectionDialogTest, UnusableFilesShowNoCorrectionAndInvalidateAnEarlier
     }
 }
 
+// A name typed into the file combo is a file of the calibration folder (with no folder set, of
+// the root), never one of the process's current directory.
+TEST_F(CorrectionDialogTest, ATypedNameIsReadInTheCalibrationFolder) {
+    const std::filesystem::path folder = m_files.Path() / "kalib";
+    std::filesystem::create_directory(folder);
+    CVerzeichnungPar inFolder = KnownModel();
+    inFolder.m_bez = "Ordnerkamera";
+    ASSERT_EQ(inFolder.Save((folder / "kopie.dat").string()), 1);
+    CVerzeichnungPar inCurrent = KnownModel();
+    inCurrent.m_bez = "Arbeitsordner";
+    ASSERT_EQ(inCurrent.Save((std::filesystem::current_path() / "kopie.dat").string()), 1);
+
+    const struct {
+        QString folder;
+        QString shown;
+    } cases[] = {
+        {QString::fromStdString(folder.string()) + QLatin1Char('/'),
+         QStringLiteral("Ordnerkamera")},
+        {QString(), QStringLiteral("Keine Korrektur der Verzeichnung!")},
+    };
+    WriteSetting(settings::kDistortionOn, 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder.toStdString());
+        m_doc->m_calibrationFolder = c.folder;
+        auto dialog = MakeCorrectionDialog();
+        ASSERT_TRUE(dialog->OnInitDialog());
+        QLineEdit* edit = Field<CFileComboBox>(*dialog, "1064")->lineEdit();
+        edit->clear();
+        QTest::keyClicks(edit, QStringLiteral("kopie.dat"));
+        EXPECT_TRUE(Description(*dialog, "1058").startsWith(c.shown));
+        Field<QPushButton>(*dialog, "1")->click();
+        EXPECT_EQ(
+            CProfile::GetString("Verzeichnung", "Format"),
+            (c.folder.isEmpty() ? QStringLiteral("/") : c.folder) + QStringLiteral("kopie.dat"));
+    }
+}
+
 TEST_F(CorrectionDialogTest, MissingRememberedFileShowsTheTipOnlyWithoutFolder) {
     for (const bool withFolder : {true, false}) {
         m_doc->m_calibrationFolder = withFolder ? m_folder : QString();
@@ -443,6 +482,35 @@ TEST_F(CalculationDialogTest, ASetSavedBeforeAnyCalculationLoadsBack) {
     EXPECT_EQ(Field<QLineEdit>(*other, "1004")->text(), QString(5000, QLatin1Char('k')));
     EXPECT_EQ(Field<QComboBox>(*other, "1059")->currentIndex(), 0);
     EXPECT_EQ(other->Calibration().GetParameters().m_valid, 0);
+    EXPECT_TRUE(Description(*other, "1050").isEmpty());
+}
+
+// "Berechnen" without a model takes the choices (model -1, offset, camera name) before it
+// complains, so that "Speichern" writes them and "Laden" shows them again, with no model chosen.
+TEST_F(CalculationDialogTest, ComputeWithoutAModelKeepsTheChoicesForTheNextSave) {
+    auto dialog = MakeCalculationDialog(m_doc);
+    ASSERT_TRUE(dialog->OnInitDialog());
+    Field<QCheckBox>(*dialog, "1060")->click();
+    Field<QLineEdit>(*dialog, "1004")->setText(QStringLiteral("Fassadenkamera"));
+    Field<QPushButton>(*dialog, "1045")->click();
+    ASSERT_EQ(m_ui.messages, std::vector<std::string>{"Bitte Modell auswählen"});
+    ChooseFile(FilePath("ohne.verz"));
+    Field<QPushButton>(*dialog, "1047")->click();
+    CVerzeichnungPar saved;
+    ASSERT_EQ(saved.Load(m_files.File("ohne.verz")), 1);
+    EXPECT_EQ(saved.m_valid, 0);
+    EXPECT_EQ(saved.m_typ, -1);
+    EXPECT_EQ(saved.m_offset, 1);
+    EXPECT_EQ(saved.m_bez, "Fassadenkamera");
+
+    auto other = MakeCalculationDialog(m_doc);
+    ASSERT_TRUE(other->OnInitDialog());
+    ChooseFile(FilePath("ohne.verz"));
+    Field<QPushButton>(*other, "1046")->click();
+    EXPECT_EQ(m_ui.messages.size(), 1u);
+    EXPECT_EQ(Field<QComboBox>(*other, "1059")->currentIndex(), -1);
+    EXPECT_TRUE(Field<QCheckBox>(*other, "1060")->isChecked());
+    EXPECT_EQ(Field<QLineEdit>(*other, "1004")->text(), QStringLiteral("Fassadenkamera"));
     EXPECT_TRUE(Description(*other, "1050").isEmpty());
 }
 

@@ -7,6 +7,7 @@
 #include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include "AppTestSupport.h"
 #include "CLongLoopFilter.h"
@@ -266,4 +267,49 @@ TEST_F(ErgebnisseAusgleichDlgTest, ScaleAndResolutionTravelWithTheTargetIntoItsF
     EXPECT_EQ(reloaded.GetWidth(), 50u);
     EXPECT_EQ(reloaded.GetXDPI(), 127);
     EXPECT_EQ(reloaded.GetYDPI(), 127);
+}
+
+// The program is busy while the user types a size and clicks "Bild entzerren": press and release
+// arrive together, so the click runs before the handler of the field it has just left.
+TEST_F(ErgebnisseAusgleichDlgTest, AClickThatLeavesASizeFieldRectifiesTheSizeTheFieldsShow) {
+    // The 20 m square: width = 20 m / p, height = width (aspect 1).
+    const struct {
+        const char* mode;
+        const char* field;
+        const char* typed;
+        int width;
+    } cases[] = {
+        {"1021", "1014", "150", 150},  {"1021", "1015", "80", 80},
+        {"1025", "1020", "20", 100},    // 1 : 20 at 2.54 dpi: p = 0.2 m
+        {"1025", "1024", "5.08", 400},  // 1 : 10 at 5.08 dpi: p = 0.05 m
+        {"1022", "1018", "4", 500},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        auto dialog = MakeDialog();
+        ASSERT_TRUE(dialog->OnInitDialog());
+        dialog->show();
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+        Field<QRadioButton>(*dialog, c.mode)->click();
+        auto* field = Field<QLineEdit>(*dialog, c.field);
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, QLatin1String(c.typed));
+        ASSERT_EQ(field->text(), QLatin1String(c.typed));
+
+        auto* ok = Field<QPushButton>(*dialog, "1");
+        QTest::mousePress(ok, Qt::LeftButton);
+        QTest::mouseRelease(ok, Qt::LeftButton);
+        ASSERT_EQ(dialog->result(), QDialog::Accepted);
+        CTesseloDoc* target = GetActiveDocument();
+        ASSERT_NE(target, m_doc);
+        EXPECT_EQ(Field<QLineEdit>(*dialog, "1014")->text(), QString::number(c.width));
+        EXPECT_EQ(Field<QLineEdit>(*dialog, "1015")->text(), QString::number(c.width));
+        EXPECT_EQ(target->m_image.GetWidth(), uint32_t(c.width));
+        EXPECT_EQ(target->m_image.GetHeight(), uint32_t(c.width));
+        target->OnCloseDocument();
+        ProcessEvents();
+        App()->SetActiveDocument(m_doc);
+    }
 }

@@ -110,13 +110,18 @@ TEST_F(FileComboBoxTest, ForeignFileFromTheBrowserSurvivesARefillAndIsPosted) {
     m_combo->setCurrentIndex(m_combo->FindStringExact(m_other + QStringLiteral("/o.verz")));
     EXPECT_EQ(m_combo->GetPath(false, false), m_other + QStringLiteral("/o.verz"));
 
-    // Refilling with the foreign file selected, or choosing it again, lists it once.
-    m_combo->Fill(m_folder, QStringLiteral("verz"), QString());
-    EXPECT_EQ(m_combo->currentText(), m_other + QStringLiteral("/o.verz"));
-    ChooseFile(m_other + QStringLiteral("/o.verz"));
+    // Chosen again through the browse entry, the foreign file gets a second entry, which is
+    // selected; each entry names it whole.
+    const QString foreign = m_other + QStringLiteral("/o.verz");
+    m_combo->Fill(m_folder, QStringLiteral("verz"), QStringLiteral("a.verz"));
+    EXPECT_EQ(Entries().count(foreign), 1);
+    ChooseFile(foreign);
     ChooseBrowseEntry();
-    EXPECT_EQ(Entries().count(m_other + QStringLiteral("/o.verz")), 1);
-    EXPECT_EQ(m_combo->currentText(), m_other + QStringLiteral("/o.verz"));
+    EXPECT_EQ(Entries().count(foreign), 2);
+    EXPECT_EQ(m_combo->currentText(), foreign);
+    EXPECT_EQ(m_combo->GetPath(true, false), foreign);
+    m_combo->setCurrentIndex(m_combo->FindStringExact(foreign));
+    EXPECT_EQ(m_combo->GetPath(true, false), foreign);
 }
 
 TEST_F(FileComboBoxTest, CancelledBrowserClearsTheSelectionAndStillPosts) {
@@ -153,6 +158,9 @@ TEST_F(FileComboBoxTest, SelectPathAndTypedText) {
     EXPECT_EQ(m_combo->GetPath(false, false), QStringLiteral("typed.verz"));
     m_combo->lineEdit()->setText(QStringLiteral("/elsewhere/x.verz"));
     EXPECT_EQ(m_combo->GetPath(true, false), QStringLiteral("/elsewhere/x.verz"));
+    // A path that does not start at the root is read in the folder too.
+    m_combo->lineEdit()->setText(QStringLiteral("sub/x.verz"));
+    EXPECT_EQ(m_combo->GetPath(true, false), m_folder + QStringLiteral("/sub/x.verz"));
     m_combo->lineEdit()->setText(QStringLiteral("C.verz"));
     EXPECT_EQ(m_combo->GetPath(true, true), m_folder + QStringLiteral("/C.verz"));
     EXPECT_EQ(m_combo->currentIndex(), m_combo->FindStringExact(QStringLiteral("C.verz")));
@@ -161,6 +169,26 @@ TEST_F(FileComboBoxTest, SelectPathAndTypedText) {
 TEST_F(FileComboBoxTest, RootFolderKeepsItsSeparator) {
     m_combo->Fill(QStringLiteral("/"), QStringLiteral("tesselo-no-such-extension"), QString());
     EXPECT_EQ(m_combo->Folder(), QStringLiteral("/"));
+    EXPECT_EQ(m_combo->SelectPath(QStringLiteral("/x.verz")), 1);
+    EXPECT_EQ(m_combo->currentText(), QStringLiteral("x.verz"));
+    EXPECT_EQ(m_combo->GetPath(true, false), QStringLiteral("/x.verz"));
+}
+
+// No folder set: the root of the file system is listed and a typed name is read there, never
+// in the process's current directory.
+TEST_F(FileComboBoxTest, AnEmptyFolderIsTheRoot) {
+    m_combo->Fill(QString(), QStringLiteral("*"), QString());
+    QStringList listed = Entries();
+    listed.removeOne(QStringLiteral("(Anderes File ...)"));
+    QStringList root;
+    ListFiles(QStringLiteral("/"), QStringLiteral("*.*"), root);
+    listed.sort(Qt::CaseInsensitive);
+    root.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(listed, root);
+
+    m_combo->Fill(QString(), QStringLiteral("verz"), QString());
+    m_combo->lineEdit()->setText(QStringLiteral("typed.verz"));
+    EXPECT_EQ(m_combo->GetPath(true, false), QStringLiteral("/typed.verz"));
     EXPECT_EQ(m_combo->SelectPath(QStringLiteral("/x.verz")), 1);
     EXPECT_EQ(m_combo->currentText(), QStringLiteral("x.verz"));
     EXPECT_EQ(m_combo->GetPath(true, false), QStringLiteral("/x.verz"));

@@ -1,5 +1,6 @@
 // The view: display bitmap and its reduction, zoom steps, scroll bars and scroll messages,
 // centring, panning, auto-scroll and the conversions, checked on the rendered window.
+#include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -195,6 +196,56 @@ TEST_F(ViewTest, ZoomStepsTestTheLimitBeforeTheStep) {
     EXPECT_TRUE(App()->UpdateCommand(cmd::ID_ZOOM_100).IsEnabled());
     App()->RouteCommand(cmd::ID_ZOOM_100);
     EXPECT_DOUBLE_EQ(view->Zoom(), 1.0);
+}
+
+// The scroll bars are widgets of their own; a wheel turn over them zooms all the same. Keys are
+// left to the window: arrows and pages do not scroll the image, they go on to the frame.
+TEST_F(ViewTest, TheWheelZoomsOverTheScrollBarsAndKeysGoOnToTheWindow) {
+    CTesseloView* view = Show(1000, 800);
+    Render(view);
+    QScrollBar* h = view->horizontalScrollBar();
+    QScrollBar* v = view->verticalScrollBar();
+    ASSERT_TRUE(h->isVisible());
+    ASSERT_TRUE(v->isVisible());
+    const struct {
+        QScrollBar* bar;
+        int delta;
+        double zoom;
+    } turns[] = {{v, 120, 1.25}, {h, -120, 1.0}, {h, 120, 1.25}, {v, -120, 1.0}};
+    for (const auto& t : turns) {
+        const int hBefore = h->value(), vBefore = v->value();
+        const QPointF at(t.bar->rect().center());
+        QWheelEvent wheel(at, t.bar->mapToGlobal(at), QPoint(), QPoint(0, t.delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(t.bar, &wheel);
+        EXPECT_TRUE(wheel.isAccepted());
+        EXPECT_DOUBLE_EQ(view->Zoom(), t.zoom);
+        EXPECT_EQ(h->value(), hBefore);
+        EXPECT_EQ(v->value(), vBefore);
+        Render(view);
+    }
+
+    struct KeyRecorder : QObject {
+        std::vector<int> keys;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::KeyPress)
+                keys.push_back(static_cast<QKeyEvent*>(event)->key());
+            return false;
+        }
+    } frame;
+    view->parentWidget()->installEventFilter(&frame);
+    const int hBefore = h->value(), vBefore = v->value();
+    const std::vector<int> keys = {Qt::Key_Down,     Qt::Key_Up,     Qt::Key_Left, Qt::Key_Right,
+                                   Qt::Key_PageDown, Qt::Key_PageUp, Qt::Key_Home, Qt::Key_End};
+    for (const int key : keys) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &press);
+        Render(view);
+        EXPECT_EQ(h->value(), hBefore) << key;
+        EXPECT_EQ(v->value(), vBefore) << key;
+    }
+    EXPECT_EQ(frame.keys, keys);
+    view->parentWidget()->removeEventFilter(&frame);
 }
 
 TEST_F(ViewTest, AnImageTooLargeForTheDisplayIsShownReduced) {
