@@ -60,7 +60,8 @@ public:
     double GetParameter(int k) const { return (k >= 1 && k <= 8) ? m_p[k - 1] : UNDEFINED_VALUE; }
     void SetParameters(const double (&p)[8]);
 
-    // Maps the source corners into the plane and stores their bounding box as the extent;
+    // Maps the source's outer corners, (-0.5, -0.5) ... (width - 0.5, height - 0.5) in image
+    // positions, into the plane and stores their bounding box as the extent;
     // proposes width = source width, height from the aspect, extentX = the extent's width.
     // Returns the aspect (height / width of the extent). A corner at infinity or a horizon
     // across the source gives aspect 0, a zero extent and a zero proposed size.

@@ -443,8 +443,10 @@ double CEntzerrung::ComputeTargetExtent(const CRaster& source, int& width, int& 
                                         double& extentX) {
     const double w = source.GetWidth();
     const double h = source.GetHeight();
-    const double cornerX[4] = {0.0, w, w, 0.0};
-    const double cornerY[4] = {0.0, 0.0, h, h};
+    // The photo's outer edges in the convention of the measured points, so that the target's
+    // pixel grid covers the photo's pixels and no more.
+    const double cornerX[4] = {-0.5, w - 0.5, w - 0.5, -0.5};
+    const double cornerY[4] = {-0.5, -0.5, h - 0.5, h - 0.5};
     double px[4], py[4];
     bool usable = true;
     int sign = 0;

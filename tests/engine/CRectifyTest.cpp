@@ -114,6 +114,13 @@ TEST(Rectify, ExtentAndTargetSize) {
     EXPECT_EQ(width, 400);
     EXPECT_EQ(height, 240);
     EXPECT_DOUBLE_EQ(extentX, 10.0);
+    // The extent runs along the photo's outer edges, half a pixel beyond the outer centres.
+    double minX, minY, maxX, maxY;
+    e.GetExtent(minX, minY, maxX, maxY);
+    EXPECT_DOUBLE_EQ(minX, -0.0125);
+    EXPECT_DOUBLE_EQ(maxX, 9.9875);
+    EXPECT_DOUBLE_EQ(minY, -0.01);
+    EXPECT_DOUBLE_EQ(maxY, 5.99);
 
     CRaster target;
     ASSERT_EQ(e.PrepareTarget(source, target, 0.01, aspect), 1);
@@ -130,7 +137,8 @@ TEST(Rectify, RefusesHorizonsAndAbsurdTargets) {
         double p[8];
     };
     const Case horizons[] = {
-        {"corner at infinity", {-1.0 / 400, 0, 0, 1, 0, 0, 0, 1}},
+        // w = 1 + 2x vanishes at the photo's left edge, x = -0.5.
+        {"corner at infinity", {2, 0, 0, 1, 0, 0, 0, 1}},
         {"horizon across the source", {-1.0 / 200, 0, 0, 1, 0, 0, 0, 1}},
     };
     for (const Case& c : horizons) {
@@ -241,6 +249,15 @@ TEST(Rectify, EveryTargetPixelSamplesItsCentre) {
     // Same pixel size: the copy, nearest and bilinear alike.
     CRaster copy;
     ASSERT_EQ(e.PrepareTarget(source, copy, 1.0, 4.0 / 6), 1);
+    for (bool interpolate : {false, true}) {
+        ASSERT_EQ(e.Rectify(source, copy, nullptr, interpolate, nullptr), 1);
+        EXPECT_TRUE(SamePixels(source, copy)) << interpolate;
+    }
+    // The proposed extent and size of a frontal view give the copy as well.
+    int width, height;
+    double extentX;
+    const double aspect = e.ComputeTargetExtent(source, width, height, extentX);
+    ASSERT_EQ(e.PrepareTarget(source, copy, extentX / width, aspect), 1);
     for (bool interpolate : {false, true}) {
         ASSERT_EQ(e.Rectify(source, copy, nullptr, interpolate, nullptr), 1);
         EXPECT_TRUE(SamePixels(source, copy)) << interpolate;
