@@ -214,8 +214,9 @@ int CTesseloDoc::PixelToTarget(double px, double py, double& x, double& y) const
         IsUndefined(m_extentRight) || IsUndefined(m_extentTop) || width == 0 || height == 0 ||
         IsUndefined(px) || IsUndefined(py))
         return 0;
-    x = m_extentLeft + px / width * (m_extentRight - m_extentLeft);
-    y = m_extentTop - py / height * (m_extentTop - m_extentBottom);
+    // Stored points have whole values at pixel centres; the extent runs along the pixel edges.
+    x = m_extentLeft + (px + 0.5) / width * (m_extentRight - m_extentLeft);
+    y = m_extentTop - (py + 0.5) / height * (m_extentTop - m_extentBottom);
     return 1;
 }
 

@@ -55,8 +55,9 @@ public:
     // First point of a new pair (state 0 or 2) or the second one (state 1); always 1.
     int SetDistancePoint(double x, double y);
 
-    // Target coordinates of a target image pixel (x right, y down) through the extent; 0 and
-    // undefined outputs in a source document, without an extent or image, or for undefined input.
+    // Target coordinates of a point of the target image as points are stored (x right, y down,
+    // whole values at pixel centres) through the extent; 0 and undefined outputs in a source
+    // document, without an extent or image, or for undefined input.
     int PixelToTarget(double px, double py, double& x, double& y) const;
     // The 3D point of a target pixel on the object plane; 0 and undefined outputs unless the
     // coordinate system is 3D, the plane is set and PixelToTarget succeeds.

@@ -81,23 +81,22 @@ void BM_Rectify(benchmark::State& state, bool interpolate) {
 
 #ifdef TESSELO_HAVE_OPENCV
 // The engine's mapping as a 3 × 3 matrix on the stored rows, which both sides index the same
-// way (row 0 is the first in memory, the bottom of the picture). Stored target row j samples
-// plane row r = Ht - j, and the engine's source row sy counts from the top, so the stored
-// source row is Hs - sy:
-//   w = m0 + m1 i + m2 (Ht - j),  x w = m3 + m4 i + m5 (Ht - j),
-//   (Hs - sy) w = Hs w - (m6 + m7 i + m8 (Ht - j)).
-// OpenCV rounds to the nearest pixel where the engine drops the fraction; for nearest
-// sampling half a pixel less makes both pick the same source pixel.
-cv::Matx33d OpenCvMatrix(const CEntzerrung& e, const CRaster& source, const CRaster& target,
-                         bool interpolate) {
+// way (row 0 is the first in memory, the bottom of the picture), with whole values at pixel
+// centres on both sides. Stored target pixel (i, j) samples the plane at column i + 1/2 and row
+// r = Ht - j - 1/2; the engine's source row sy counts from the top, so the stored source row is
+// Hs - 1 - sy. With c = the coefficients taken at i = 0, j = 0:
+//   w = c0 + m1 i - m2 j,  x w = c3 + m4 i - m5 j,
+//   (Hs - 1 - sy) w = (Hs - 1) w - (c6 + m7 i - m8 j).
+// Both sides take the nearest pixel by rounding.
+cv::Matx33d OpenCvMatrix(const CEntzerrung& e, const CRaster& source, const CRaster& target) {
     const double* m = e.GetCoefficients();
-    const double ht = target.GetHeight(), hs = source.GetHeight();
-    const double w0 = m[0] + m[2] * ht;
-    const cv::Matx33d map(m[4], -m[5], m[3] + m[5] * ht,                                     //
-                          hs * m[1] - m[7], m[8] - hs * m[2], hs * w0 - (m[6] + m[8] * ht),  //
-                          m[1], -m[2], w0);
-    if (interpolate) return map;
-    return cv::Matx33d(1, 0, -0.5, 0, 1, -0.5, 0, 0, 1) * map;
+    const double r0 = target.GetHeight() - 0.5, top = source.GetHeight() - 1.0;
+    const double c0 = m[0] + m[1] * 0.5 + m[2] * r0;
+    const double c3 = m[3] + m[4] * 0.5 + m[5] * r0;
+    const double c6 = m[6] + m[7] * 0.5 + m[8] * r0;
+    return cv::Matx33d(m[4], -m[5], c3,                                 //
+                       top * m[1] - m[7], m[8] - top * m[2], top * c0 - c6,  //
+                       m[1], -m[2], c0);
 }
 
 void BM_OpenCvWarpPerspective(benchmark::State& state, bool interpolate) {
@@ -105,7 +104,7 @@ void BM_OpenCvWarpPerspective(benchmark::State& state, bool interpolate) {
     cv::setNumThreads(1);
     cv::Mat source(int(kHeight), int(kWidth), CV_8UC3, s.source.GetBits(0),
                    s.source.GetRowStride());
-    const cv::Matx33d m = OpenCvMatrix(s.transformation, s.source, s.target, interpolate);
+    const cv::Matx33d m = OpenCvMatrix(s.transformation, s.source, s.target);
     for (auto _ : state) {
         cv::warpPerspective(
             source, s.cvTarget, m, s.cvTarget.size(),

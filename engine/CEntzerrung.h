@@ -9,9 +9,11 @@
 // The back-transformation is the inverse of [[1, p1, p2], [p3, p4, p5], [p6, p7, p8]].
 //
 // The target extent (minX, minY, maxX, maxY) lies in the same plane. Target images are stored
-// bottom-up: stored row j of a target of height Ht samples the plane row minY + c (Ht - j), and
-// column i the plane column minX + c i, c being the pixel size: each pixel at its left and lower
-// edge.
+// bottom-up: stored row j of a target of height Ht samples the plane row minY + c (Ht - j - ½),
+// and column i the plane column minX + c (i + ½), c being the pixel size: each pixel at its
+// centre. Source points come out in the convention of the measured image points, whole values
+// at pixel centres; nearest sampling takes the pixel that holds the point, bilinear sampling
+// blends the pixel centres around it, and a point off the photo takes the background colour.
 
 #include <cstdint>
 #include <vector>
@@ -58,7 +60,8 @@ public:
     double GetParameter(int k) const { return (k >= 1 && k <= 8) ? m_p[k - 1] : UNDEFINED_VALUE; }
     void SetParameters(const double (&p)[8]);
 
-    // Maps the source corners into the plane and stores their bounding box as the extent;
+    // Maps the source's outer corners, (-0.5, -0.5) ... (width - 0.5, height - 0.5) in image
+    // positions, into the plane and stores their bounding box as the extent;
     // proposes width = source width, height from the aspect, extentX = the extent's width.
     // Returns the aspect (height / width of the extent). A corner at infinity or a horizon
     // across the source gives aspect 0, a zero extent and a zero proposed size.
@@ -73,7 +76,8 @@ public:
     int PrepareTarget(const CRaster& source, CRaster& target, double c, double aspect);
     // The per-pixel coefficients m0 ... m8 of the last PrepareTarget.
     const double* GetCoefficients() const { return m_m; }
-    // Target column and plane row to source x, y (pixels, y downwards); 0 when w is 0.
+    // Target column and plane row (in target pixels from minX and minY) to source x, y (pixels,
+    // y downwards, whole values at pixel centres); 0 when w is 0.
     int TargetPixelToSource(double column, double row, double& sx, double& sy) const;
 
     void SetBackground(int red, int green, int blue);
@@ -94,7 +98,7 @@ private:
     int PointCount() const;
     // Source points of one target row, allocated once per rectification.
     struct RowBuffers {
-        std::vector<double> x, r;
+        std::vector<double> x, y;
         std::vector<uint8_t> valid;
     };
     template <bool kInterpolate, bool kDistortion>

@@ -19,22 +19,28 @@ namespace {
 constexpr int kMsgAbort = 10059;
 constexpr int kMsgDiscard = 10060;
 
-// Target column fi and plane row r to the source point (sx, sr): x to the right, sr counted
-// from the bottom edge (hs - y). False when the denominator is 0.
-inline bool SourcePoint(const double* m, double fi, double r, double hs, double& sx, double& sr) {
+// Source points (sx, sy) are image positions as control points are measured: x to the right,
+// y downwards, whole values at pixel centres, so pixel column k spans k - 0.5 ... k + 0.5.
+
+// Target column fi and plane row r (both at the target pixel's centre) to the source point.
+// False when the denominator is 0.
+inline bool SourcePoint(const double* m, double fi, double r, double& sx, double& sy) {
     const double w = m[0] + m[1] * fi + m[2] * r;
     if (w == 0.0) return false;
     sx = (m[3] + m[4] * fi + m[5] * r) / w;
-    const double sy = (m[6] + m[7] * fi + m[8] * r) / w;
-    sr = hs - sy;
+    sy = (m[6] + m[7] * fi + m[8] * r) / w;
     return true;
 }
 
-// True when the truncated position lies in the source. Made on the doubles, so NaN and
-// positions beyond the int range are outside.
-inline bool InsideSource(double sx, double sr, double ws, double hs) {
-    return sx > -1.0 && sx < ws && sr > -1.0 && sr < hs;
+// True when the point lies on the photo, its pixel's left and top edges included. Made on the
+// doubles, so NaN and positions beyond the int range are outside.
+inline bool InsideSource(double sx, double sy, double ws, double hs) {
+    const double u = sx + 0.5, v = sy + 0.5;
+    return u >= 0.0 && u < ws && v >= 0.0 && v < hs;
 }
+
+// The plane row of the centres of stored target row j (rows stored bottom-up, ht rows).
+inline double PlaneRow(int ht, int j) { return double(ht - j) - 0.5; }
 
 // One channel of the bilinear sample, the same arithmetic as CRaster::GetPixelColorBilinear.
 inline uint8_t Mix(int v00, int v10, int v01, int v11, double fx, double fy, double fxy) {
@@ -106,39 +112,60 @@ SourceRows MakeSourceRows(const CRaster& source, int blue, int green, int red) {
     return s;
 }
 
-// One target pixel from the source point (sx, sr); inside says whether the denominator was
-// non-zero and the truncated point lies in the source.
+// The bottom-up row position of sy (stored rows count from the bottom, whole values at their
+// centres).
+inline double RowFromBottom(int hs, double sy) { return double(hs - 1) - sy; }
+
+// The nearest sample: the pixel that holds the point, which must lie on the photo.
+inline void NearestPixel(int hs, double sx, double sy, int& ix, int& iy) {
+    ix = int(sx + 0.5);
+    iy = hs - 1 - int(sy + 0.5);
+}
+
+// Where the bilinear sample of a point on the photo reads: between the pixel centres around
+// it, the outer half pixel taking the edge pixels' colour. In bottom-up rows.
+inline void BilinearPosition(int ws, int hs, double sx, double sy, double& x, double& row) {
+    x = std::min(std::max(sx, 0.0), ws - 1.0);
+    row = std::min(std::max(RowFromBottom(hs, sy), 0.0), hs - 1.0);
+}
+
+// One target pixel from the source point (sx, sy); inside says whether the denominator was
+// non-zero and the point lies on the photo.
 template <bool kInterpolate>
-inline void SamplePixel(const SourceRows& s, double sx, double sr, bool inside, uint8_t* out) {
+inline void SamplePixel(const SourceRows& s, double sx, double sy, bool inside, uint8_t* out) {
     if (!inside) {
         out[0] = s.bg[0], out[1] = s.bg[1], out[2] = s.bg[2];
         return;
     }
-    const int ix = int(sx);
-    const int iy = int(sr);
     if constexpr (kInterpolate) {
+        double x, row;
+        BilinearPosition(s.ws, s.hs, sx, sy, x, row);
+        const int ix = int(x);
+        const int iy = int(row);
         const int x1 = ix + 1 < s.ws ? ix + 1 : s.ws - 1;
         const int y1 = iy + 1 < s.hs ? iy + 1 : s.hs - 1;
-        const double fx = sx - ix;
-        const double fy = sr - iy;
+        const double fx = x - ix;
+        const double fy = row - iy;
         const double fxy = fx * fy;
         const uint8_t* row0 = s.bits + size_t(iy) * s.stride;
         const uint8_t* row1 = s.bits + size_t(y1) * s.stride;
         MixPixel(row0 + size_t(ix) * 3, row0 + size_t(x1) * 3, row1 + size_t(ix) * 3,
                  row1 + size_t(x1) * 3, fx, fy, fxy, out);
     } else {
+        int ix, iy;
+        NearestPixel(s.hs, sx, sy, ix, iy);
         const uint8_t* p = s.bits + size_t(iy) * s.stride + size_t(ix) * 3;
         out[0] = p[0], out[1] = p[1], out[2] = p[2];
     }
 }
 
 template <bool kInterpolate>
-void SampleRowScalar(const SourceRows& s, const double* bx, const double* br, const uint8_t* valid,
+void SampleRowScalar(const SourceRows& s, const double* bx, const double* by, const uint8_t* valid,
                      int wt, uint8_t* out) {
     const double dws = s.ws, dhs = s.hs;
     for (int i = 0; i < wt; ++i, out += 3) {
-        const bool inside = valid[i] && InsideSource(bx[i], br[i], dws, dhs);
-        SamplePixel<kInterpolate>(s, bx[i], br[i], inside, out);
+        const bool inside = valid[i] && InsideSource(bx[i], by[i], dws, dhs);
+        SamplePixel<kInterpolate>(s, bx[i], by[i], inside, out);
     }
 }
 
@@ -152,25 +179,25 @@ static_assert(RASTER_MAX_MEMORY <= uint64_t{1} << 31);
 // Small helpers are inlined into the row loops, where their constants fold.
 #define AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
 
-// Four pixels take the vector path when every source point has -1 < sx < xEnd and
-// -1 < sr < rEnd: away from the right and top edges, where neighbours are clamped, and where a
-// read of whole words would pass the end of the pixels.
+// Four pixels take the vector path when every point's sampling position (a, b) has
+// aLow <= a < aEnd and bLow <= b < bEnd: for nearest samples (sx + 0.5, sy + 0.5), for bilinear
+// ones the column and the bottom-up row between pixel centres. The range keeps away from the
+// edges, where neighbours are clamped, and from where a read of whole words would pass the end
+// of the pixels.
 struct VectorRange {
-    double xEnd, rEnd;
+    double aLow, aEnd, bLow, bEnd;
 };
-
-// The end for truncated coordinates up to last; none when last is negative.
-double EndFor(int last) { return last >= 0 ? last + 1.0 : -1.0; }
 
 VectorRange RangeFor(const SourceRows& s, bool interpolate) {
     // Bytes behind the last pixel of the top row.
     const int64_t spare = int64_t(s.stride) - 3 * int64_t(s.ws);
     if (interpolate) {
-        // Eight bytes from each corner row: the pixel, its right neighbour and two more.
-        return {EndFor(s.ws - 2), EndFor(spare >= 2 ? s.hs - 2 : s.hs - 3)};
+        // Eight bytes from each corner row: the pixel, its right neighbour and two more. The
+        // upper corner row is the top row when the row position reaches hs - 2.
+        return {0.0, s.ws - 1.0, 0.0, spare >= 2 ? s.hs - 1.0 : s.hs - 2.0};
     }
-    // Four bytes per pixel.
-    return {EndFor(s.ws - 1), EndFor(spare >= 1 ? s.hs - 1 : s.hs - 2)};
+    // Four bytes per pixel; the top row holds the points with sy + 0.5 below 1.
+    return {0.0, double(s.ws), spare >= 1 ? 0.0 : 1.0, double(s.hs)};
 }
 
 // The offsets of the source pixels (ix, iy), in lanes.
@@ -199,13 +226,14 @@ AVX2_INLINE void Store4(__m128i pixels, uint8_t* out) {
     std::memcpy(out + 8, &last, 4);
 }
 
-// Four pixels whose source points lie in the nearest VectorRange; a pixel is read as four
-// bytes.
-AVX2_INLINE void Nearest4(const SourceRows& s, __m256d sx, __m256d sr, int32_t* previous,
+// Four pixels whose sampling positions (sx + 0.5, sy + 0.5) lie in the nearest VectorRange; a
+// pixel is read as four bytes.
+AVX2_INLINE void Nearest4(const SourceRows& s, __m256d u, __m256d v, int32_t* previous,
                           uint8_t* out) {
+    // The same truncations as NearestPixel.
+    const __m128i iy = _mm_sub_epi32(_mm_set1_epi32(s.hs - 1), _mm256_cvttpd_epi32(v));
     alignas(16) int32_t o[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(o),
-                    PixelOffsets(s, _mm256_cvttpd_epi32(sx), _mm256_cvttpd_epi32(sr)));
+    _mm_store_si128(reinterpret_cast<__m128i*>(o), PixelOffsets(s, _mm256_cvttpd_epi32(u), iy));
     PrefetchNextRow(s, o[0], previous, 1);
     uint32_t p[4];
     for (int k = 0; k < 4; ++k) std::memcpy(&p[k], s.bits + o[k], 4);
@@ -250,11 +278,11 @@ AVX2_INLINE __m128i Channel(const __m256i* interleaved, int k, __m256d fx, __m25
     return _mm256_cvttpd_epi32(v);
 }
 
-// Bilinear samples of four pixels whose source points lie in the bilinear VectorRange, one
-// channel of all four per vector of doubles.
-AVX2_INLINE void Bilinear4(const SourceRows& s, __m256d sx, __m256d sr, int32_t* previous,
+// Bilinear samples of four pixels whose column x and bottom-up row lie in the bilinear
+// VectorRange, one channel of all four per vector of doubles.
+AVX2_INLINE void Bilinear4(const SourceRows& s, __m256d x, __m256d row, int32_t* previous,
                            uint8_t* out) {
-    const __m128i ix = _mm256_cvttpd_epi32(sx), iy = _mm256_cvttpd_epi32(sr);
+    const __m128i ix = _mm256_cvttpd_epi32(x), iy = _mm256_cvttpd_epi32(row);
     alignas(16) int32_t o[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(o), PixelOffsets(s, ix, iy));
     PrefetchNextRow(s, o[0], previous, 2);
@@ -269,8 +297,8 @@ AVX2_INLINE void Bilinear4(const SourceRows& s, __m256d sx, __m256d sr, int32_t*
     const __m256i interleaved[2] = {
         _mm256_blend_epi32(_mm256_unpacklo_epi8(even, odd), exponent, 0x88),
         _mm256_blend_epi32(_mm256_unpackhi_epi8(even, odd), exponent, 0x88)};
-    const __m256d fx = _mm256_sub_pd(sx, _mm256_cvtepi32_pd(ix));
-    const __m256d fy = _mm256_sub_pd(sr, _mm256_cvtepi32_pd(iy));
+    const __m256d fx = _mm256_sub_pd(x, _mm256_cvtepi32_pd(ix));
+    const __m256d fy = _mm256_sub_pd(row, _mm256_cvtepi32_pd(iy));
     const __m256d fxy = _mm256_mul_pd(fx, fy);
     const __m128i b = Channel(interleaved, 0, fx, fy, fxy);
     const __m128i g = Channel(interleaved, 1, fx, fy, fxy);
@@ -285,46 +313,49 @@ AVX2_INLINE void Bilinear4(const SourceRows& s, __m256d sx, __m256d sr, int32_t*
 // The first n (1 ... 4) target pixels of a group from their source points; usable holds a
 // bit per pixel whose denominator was non-zero, previous (if any) the group's offset in the
 // last row.
+// Whether lo <= v < end, lane by lane; ordered comparisons, so NaN is never within.
+AVX2_INLINE __m256d Within(__m256d v, double lo, double end) {
+    return _mm256_and_pd(_mm256_cmp_pd(v, _mm256_set1_pd(lo), _CMP_GE_OQ),
+                         _mm256_cmp_pd(v, _mm256_set1_pd(end), _CMP_LT_OQ));
+}
+
 template <bool kInterpolate>
-AVX2_INLINE void Sample4(const SourceRows& s, const VectorRange& range, __m256d sx, __m256d sr,
+AVX2_INLINE void Sample4(const SourceRows& s, const VectorRange& range, __m256d sx, __m256d sy,
                          int usable, int n, int32_t* previous, uint8_t* out) {
-    // Ordered comparisons: NaN is never inside.
-    const __m256d low = _mm256_set1_pd(-1.0);
-    const __m256d inX = _mm256_and_pd(_mm256_cmp_pd(sx, low, _CMP_GT_OQ),
-                                      _mm256_cmp_pd(sx, _mm256_set1_pd(range.xEnd), _CMP_LT_OQ));
-    const __m256d inR = _mm256_and_pd(_mm256_cmp_pd(sr, low, _CMP_GT_OQ),
-                                      _mm256_cmp_pd(sr, _mm256_set1_pd(range.rEnd), _CMP_LT_OQ));
-    if (n == 4 && (_mm256_movemask_pd(_mm256_and_pd(inX, inR)) & usable) == 15) {
+    // The same operations as InsideSource, NearestPixel and BilinearPosition.
+    const __m256d half = _mm256_set1_pd(0.5);
+    const __m256d u = _mm256_add_pd(sx, half), v = _mm256_add_pd(sy, half);
+    const __m256d a = kInterpolate ? sx : u;
+    const __m256d b = kInterpolate ? _mm256_sub_pd(_mm256_set1_pd(s.hs - 1), sy) : v;
+    const __m256d fast =
+        _mm256_and_pd(Within(a, range.aLow, range.aEnd), Within(b, range.bLow, range.bEnd));
+    if (n == 4 && (_mm256_movemask_pd(fast) & usable) == 15) {
         if constexpr (kInterpolate) {
-            Bilinear4(s, sx, sr, previous, out);
+            Bilinear4(s, a, b, previous, out);
         } else {
-            Nearest4(s, sx, sr, previous, out);
+            Nearest4(s, a, b, previous, out);
         }
         return;
     }
-    const __m256d inside =
-        _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(sx, low, _CMP_GT_OQ),
-                                    _mm256_cmp_pd(sx, _mm256_set1_pd(s.ws), _CMP_LT_OQ)),
-                      _mm256_and_pd(_mm256_cmp_pd(sr, low, _CMP_GT_OQ),
-                                    _mm256_cmp_pd(sr, _mm256_set1_pd(s.hs), _CMP_LT_OQ)));
+    const __m256d inside = _mm256_and_pd(Within(u, 0.0, s.ws), Within(v, 0.0, s.hs));
     if (n == 4 && (_mm256_movemask_pd(inside) & usable) == 0) {
         Store4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s.bg)), out);
         return;
     }
     // Near the edges of the source and at the end of the row, pixel by pixel.
-    alignas(32) double x[4], r[4];
+    alignas(32) double x[4], y[4];
     _mm256_store_pd(x, sx);
-    _mm256_store_pd(r, sr);
+    _mm256_store_pd(y, sy);
     for (int k = 0; k < n; ++k) {
-        const bool inside = ((usable >> k) & 1) && InsideSource(x[k], r[k], s.ws, s.hs);
-        SamplePixel<kInterpolate>(s, x[k], r[k], inside, out + 3 * k);
+        const bool in = ((usable >> k) & 1) && InsideSource(x[k], y[k], s.ws, s.hs);
+        SamplePixel<kInterpolate>(s, x[k], y[k], in, out + 3 * k);
     }
 }
 
 // A row from source points computed before.
 template <bool kInterpolate>
 __attribute__((target("avx2"))) void SampleRowAvx2(const SourceRows& rows, const double* bx,
-                                                   const double* br, const uint8_t* valid, int wt,
+                                                   const double* by, const uint8_t* valid, int wt,
                                                    uint8_t* out) {
     const SourceRows s = rows;
     const VectorRange range = RangeFor(s, kInterpolate);
@@ -332,15 +363,15 @@ __attribute__((target("avx2"))) void SampleRowAvx2(const SourceRows& rows, const
     for (; i + 4 <= wt; i += 4, out += 12) {
         const int usable = (valid[i] ? 1 : 0) | (valid[i + 1] ? 2 : 0) | (valid[i + 2] ? 4 : 0) |
                            (valid[i + 3] ? 8 : 0);
-        Sample4<kInterpolate>(s, range, _mm256_loadu_pd(bx + i), _mm256_loadu_pd(br + i), usable, 4,
+        Sample4<kInterpolate>(s, range, _mm256_loadu_pd(bx + i), _mm256_loadu_pd(by + i), usable, 4,
                               nullptr, out);
     }
-    SampleRowScalar<kInterpolate>(s, bx + i, br + i, valid + i, wt - i, out);
+    SampleRowScalar<kInterpolate>(s, bx + i, by + i, valid + i, wt - i, out);
 }
 
 // A whole row without a correction: the source points of four pixels, through the same
-// operations as SourcePoint, go straight to the samplers. previous holds an offset per group
-// of four from the row before.
+// operations as SourcePoint at the pixels' centres, go straight to the samplers. previous holds
+// an offset per group of four from the row before.
 template <bool kInterpolate>
 __attribute__((target("avx2"))) void RectifyRowAvx2(const SourceRows& rows, const double* m,
                                                     double r, int wt, int32_t* previous,
@@ -352,8 +383,8 @@ __attribute__((target("avx2"))) void RectifyRowAvx2(const SourceRows& rows, cons
     const __m256d m6 = _mm256_set1_pd(m[6]), m7 = _mm256_set1_pd(m[7]);
     const __m256d m2r = _mm256_set1_pd(m[2] * r), m5r = _mm256_set1_pd(m[5] * r);
     const __m256d m8r = _mm256_set1_pd(m[8] * r);
-    const __m256d hs = _mm256_set1_pd(s.hs), one = _mm256_set1_pd(1.0), four = _mm256_set1_pd(4.0);
-    __m256d fi = _mm256_setr_pd(0.0, 1.0, 2.0, 3.0);
+    const __m256d one = _mm256_set1_pd(1.0), four = _mm256_set1_pd(4.0);
+    __m256d fi = _mm256_setr_pd(0.5, 1.5, 2.5, 3.5);
     for (int i = 0; i < wt; i += 4, out += 12, ++previous, fi = _mm256_add_pd(fi, four)) {
         const __m256d w = _mm256_add_pd(_mm256_add_pd(m0, _mm256_mul_pd(m1, fi)), m2r);
         // A zero denominator is divided by 1 instead and the pixel marked.
@@ -362,9 +393,9 @@ __attribute__((target("avx2"))) void RectifyRowAvx2(const SourceRows& rows, cons
         const __m256d nx = _mm256_add_pd(_mm256_add_pd(m3, _mm256_mul_pd(m4, fi)), m5r);
         const __m256d ny = _mm256_add_pd(_mm256_add_pd(m6, _mm256_mul_pd(m7, fi)), m8r);
         const __m256d sx = _mm256_div_pd(nx, d);
-        const __m256d sr = _mm256_sub_pd(hs, _mm256_div_pd(ny, d));
+        const __m256d sy = _mm256_div_pd(ny, d);
         const int usable = ~_mm256_movemask_pd(zeroW) & 15;
-        Sample4<kInterpolate>(s, range, sx, sr, usable, std::min(4, wt - i), previous, out);
+        Sample4<kInterpolate>(s, range, sx, sy, usable, std::min(4, wt - i), previous, out);
     }
 }
 
@@ -376,12 +407,12 @@ bool HasAvx2() {
 #endif
 
 template <bool kInterpolate>
-void SampleRow(const SourceRows& s, const double* bx, const double* br, const uint8_t* valid,
+void SampleRow(const SourceRows& s, const double* bx, const double* by, const uint8_t* valid,
                int wt, uint8_t* out) {
 #if defined(__x86_64__)
-    if (HasAvx2()) return SampleRowAvx2<kInterpolate>(s, bx, br, valid, wt, out);
+    if (HasAvx2()) return SampleRowAvx2<kInterpolate>(s, bx, by, valid, wt, out);
 #endif
-    SampleRowScalar<kInterpolate>(s, bx, br, valid, wt, out);
+    SampleRowScalar<kInterpolate>(s, bx, by, valid, wt, out);
 }
 
 // Whether rows without a correction go through RectifyRowFused.
@@ -412,8 +443,10 @@ double CEntzerrung::ComputeTargetExtent(const CRaster& source, int& width, int& 
                                         double& extentX) {
     const double w = source.GetWidth();
     const double h = source.GetHeight();
-    const double cornerX[4] = {0.0, w, w, 0.0};
-    const double cornerY[4] = {0.0, 0.0, h, h};
+    // The photo's outer edges in the convention of the measured points, so that the target's
+    // pixel grid covers the photo's pixels and no more.
+    const double cornerX[4] = {-0.5, w - 0.5, w - 0.5, -0.5};
+    const double cornerY[4] = {-0.5, -0.5, h - 0.5, h - 0.5};
     double px[4], py[4];
     bool usable = true;
     int sign = 0;
@@ -500,8 +533,7 @@ template <bool kInterpolate, bool kDistortion>
 void CEntzerrung::RectifyRow(const CRaster& source, CRaster& target, int row,
                              CDistortionCalibration* distortion, RowBuffers& buffers) const {
     const int wt = int(target.GetWidth());
-    const double dhs = source.GetHeight();
-    const double r = double(int(target.GetHeight()) - row);
+    const double r = PlaneRow(int(target.GetHeight()), row);
 
     // Pass 1: the source point of every pixel of the row. The same operations as
     // SourcePoint, without branches so that the compiler can run several pixels at once; a
@@ -510,7 +542,7 @@ void CEntzerrung::RectifyRow(const CRaster& source, CRaster& target, int row,
     const double m3 = m_m[3], m4 = m_m[4], m5r = m_m[5] * r;
     const double m6 = m_m[6], m7 = m_m[7], m8r = m_m[8] * r;
     double* bx = buffers.x.data();
-    double* br = buffers.r.data();
+    double* by = buffers.y.data();
     uint8_t* bok = buffers.valid.data();
     int i = 0;
 #if defined(__SSE2__)
@@ -519,9 +551,9 @@ void CEntzerrung::RectifyRow(const CRaster& source, CRaster& target, int row,
         const __m128d vm0 = _mm_set1_pd(m0), vm1 = _mm_set1_pd(m1), vm2r = _mm_set1_pd(m2r);
         const __m128d vm3 = _mm_set1_pd(m3), vm4 = _mm_set1_pd(m4), vm5r = _mm_set1_pd(m5r);
         const __m128d vm6 = _mm_set1_pd(m6), vm7 = _mm_set1_pd(m7), vm8r = _mm_set1_pd(m8r);
-        const __m128d vhs = _mm_set1_pd(dhs), one = _mm_set1_pd(1.0), zero = _mm_setzero_pd();
+        const __m128d one = _mm_set1_pd(1.0), zero = _mm_setzero_pd();
         const __m128d two = _mm_set1_pd(2.0);
-        __m128d fi = _mm_set_pd(1.0, 0.0);
+        __m128d fi = _mm_set_pd(1.5, 0.5);
         for (; i + 1 < wt; i += 2, fi = _mm_add_pd(fi, two)) {
             const __m128d w = _mm_add_pd(_mm_add_pd(vm0, _mm_mul_pd(vm1, fi)), vm2r);
             const __m128d zeroW = _mm_cmpeq_pd(w, zero);
@@ -529,7 +561,7 @@ void CEntzerrung::RectifyRow(const CRaster& source, CRaster& target, int row,
             const __m128d nx = _mm_add_pd(_mm_add_pd(vm3, _mm_mul_pd(vm4, fi)), vm5r);
             const __m128d ny = _mm_add_pd(_mm_add_pd(vm6, _mm_mul_pd(vm7, fi)), vm8r);
             _mm_storeu_pd(bx + i, _mm_div_pd(nx, d));
-            _mm_storeu_pd(br + i, _mm_sub_pd(vhs, _mm_div_pd(ny, d)));
+            _mm_storeu_pd(by + i, _mm_div_pd(ny, d));
             const int zeroMask = _mm_movemask_pd(zeroW);
             bok[i] = !(zeroMask & 1);
             bok[i + 1] = !(zeroMask & 2);
@@ -537,48 +569,55 @@ void CEntzerrung::RectifyRow(const CRaster& source, CRaster& target, int row,
     }
 #endif
     for (; i < wt; ++i) {
-        const double fi = i;
+        const double fi = i + 0.5;
         const double w = m0 + m1 * fi + m2r;
         const bool ok = w != 0.0;
         const double d = ok ? w : 1.0;
         bx[i] = (m3 + m4 * fi + m5r) / d;
-        br[i] = dhs - (m6 + m7 * fi + m8r) / d;
+        by[i] = (m6 + m7 * fi + m8r) / d;
         bok[i] = ok;
     }
     if constexpr (kDistortion) {
         for (int i = 0; i < wt; ++i) {
             if (!bok[i]) continue;
             double dx = 0.0, dy = 0.0;
-            distortion->ComputeCorrectionBottomUp(bx[i], br[i], 1, dx, dy);
+            distortion->ComputeCorrection(bx[i], by[i], 1, dx, dy);
             bx[i] += dx;
-            br[i] += dy;
+            by[i] += dy;
         }
     }
 
     // Pass 2: the samples.
-    SampleRow<kInterpolate>(MakeSourceRows(source, m_blue, m_green, m_red), bx, br, bok, wt,
+    SampleRow<kInterpolate>(MakeSourceRows(source, m_blue, m_green, m_red), bx, by, bok, wt,
                             target.GetBits(uint32_t(row)));
 }
 
 void CEntzerrung::RectifyRowGeneric(const CRaster& source, CRaster& target, int row,
                                     bool interpolate, CDistortionCalibration* distortion) const {
     const int wt = int(target.GetWidth());
-    const double dws = source.GetWidth(), dhs = source.GetHeight();
-    const double r = double(int(target.GetHeight()) - row);
+    const int ws = int(source.GetWidth()), hs = int(source.GetHeight());
+    const double r = PlaneRow(int(target.GetHeight()), row);
     const RGBQUAD background{uint8_t(m_blue), uint8_t(m_green), uint8_t(m_red), 0};
     for (int i = 0; i < wt; ++i) {
-        double sx, sr;
+        double sx, sy;
         RGBQUAD color = background;
-        if (SourcePoint(m_m, double(i), r, dhs, sx, sr)) {
+        if (SourcePoint(m_m, i + 0.5, r, sx, sy)) {
             if (distortion) {
                 double dx = 0.0, dy = 0.0;
-                distortion->ComputeCorrectionBottomUp(sx, sr, 1, dx, dy);
+                distortion->ComputeCorrection(sx, sy, 1, dx, dy);
                 sx += dx;
-                sr += dy;
+                sy += dy;
             }
-            if (InsideSource(sx, sr, dws, dhs)) {
-                color = interpolate ? source.GetPixelColorBilinear(sx, sr)
-                                    : source.GetPixelColor(int(sx), int(sr));
+            if (InsideSource(sx, sy, ws, hs)) {
+                if (interpolate) {
+                    double x, y;
+                    BilinearPosition(ws, hs, sx, sy, x, y);
+                    color = source.GetPixelColorBilinear(x, y);
+                } else {
+                    int ix, iy;
+                    NearestPixel(hs, sx, sy, ix, iy);
+                    color = source.GetPixelColor(ix, iy);
+                }
             }
         }
         target.SetPixelColor(i, row, color);
@@ -611,7 +650,7 @@ int CEntzerrung::Rectify(const CRaster& source, CRaster& target, ui::CProgress* 
     } else if (fast) {
         const size_t wt = target.GetWidth();
         buffers.x.resize(wt);
-        buffers.r.resize(wt);
+        buffers.y.resize(wt);
         buffers.valid.resize(wt);
     }
     int result = 1;
@@ -625,7 +664,7 @@ int CEntzerrung::Rectify(const CRaster& source, CRaster& target, ui::CProgress* 
                 RectifyRow<false, true>(source, target, j, distortion, buffers);
             }
         } else if (fused) {
-            RectifyRowFused(rows, m_m, double(ht - j), int(target.GetWidth()), interpolate,
+            RectifyRowFused(rows, m_m, PlaneRow(ht, j), int(target.GetWidth()), interpolate,
                             previous.data(), target.GetBits(uint32_t(j)));
         } else if (interpolate) {
             RectifyRow<true, false>(source, target, j, nullptr, buffers);

@@ -54,16 +54,6 @@ int CVerzeichnungPar::ComputeCorrection(double x, double y, int selector, double
     return CorrectionAt(x - m_centreX, y - m_centreY, selector, dx, dy);
 }
 
-int CVerzeichnungPar::ComputeCorrectionBottomUp(double x, double row, int selector, double& dx,
-                                                double& drow) const {
-    // The image-frame y of the row is ymin + ymax - row, which lies centreY - row below the
-    // centre. Negating the offset, not the position, keeps the arithmetic exact: for a model
-    // symmetric about the centre the result equals bit for bit the correction at (x, row).
-    const int result = CorrectionAt(x - m_centreX, m_centreY - row, selector, dx, drow);
-    drow = -drow;
-    return result;
-}
-
 int CVerzeichnungPar::CorrectionAt(double offsetX, double offsetY, int selector, double& dx,
                                    double& dy) const {
     dx = dy = 0.0;

@@ -32,11 +32,6 @@ public:
     // the set is not valid; (0, 0) and 0 as well when the image range is empty or the list is
     // too short for the model; (0, 0) and 1 for an unknown model type.
     int ComputeCorrection(double x, double y, int selector, double& dx, double& dy) const;
-    // The same correction for a point given with its row counted from the bottom edge of the
-    // image range (bottom-up pixel rows): evaluated in the image frame, y downwards, that the
-    // model was calibrated in; drow is the change of the row.
-    int ComputeCorrectionBottomUp(double x, double row, int selector, double& dx,
-                                  double& drow) const;
     std::string GetInfoText() const;
 
     // Calibration file: Save replaces the file whole (CSafeFileWriter); 0, with the old file

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <cmath>
 
 #include "CMeasureCursors.h"
 #include "CPostedEvents.h"
@@ -12,6 +13,12 @@
 namespace {
 
 int Trunc(double v) { return static_cast<int>(v); }
+
+// The control pixel under the pointer.
+QPoint PixelUnder(const QMouseEvent* event) {
+    const QPointF p = event->position();
+    return QPoint(int(std::floor(p.x())), int(std::floor(p.y())));
+}
 
 }  // namespace
 
@@ -114,16 +121,29 @@ void CZoomPickerCtrl::ClearTexts() {
 
 void CZoomPickerCtrl::mouseMoveEvent(QMouseEvent* event) {
     InitialiseScale();
-    const QPoint mouse = event->position().toPoint();
+    const QPoint mouse = PixelUnder(event);
     if (!rect().contains(mouse)) {
         releaseMouse();
         ClearTexts();
         return;
     }
     if (m_xText && m_yText && m_scaleX != 0 && m_scaleY != 0) {
-        m_xText->setText(QString::asprintf("%f", (m_left + mouse.x() / m_scaleX - 0.5) * m_factor));
-        m_yText->setText(QString::asprintf("%f", (m_top + mouse.y() / m_scaleY - 0.5) * m_factor));
+        const QPointF d = DisplayPosition(mouse);
+        m_xText->setText(QString::asprintf("%f", ImagePosition(d.x())));
+        m_yText->setText(QString::asprintf("%f", ImagePosition(d.y())));
     }
+}
+
+QPointF CZoomPickerCtrl::DisplayPosition(QPoint control) const {
+    // The centre of the control pixel: the stretched copy shows display pixel k on the control
+    // from k * scale to (k + 1) * scale.
+    return QPointF(m_left + (control.x() + 0.5) / m_scaleX, m_top + (control.y() + 0.5) / m_scaleY);
+}
+
+double CZoomPickerCtrl::ImagePosition(double display) const {
+    // Display pixel k covers image pixels k * factor ... (k + 1) * factor; stored points have
+    // whole values at pixel centres.
+    return display * m_factor - 0.5;
 }
 
 void CZoomPickerCtrl::leaveEvent(QEvent*) { ClearTexts(); }
@@ -133,12 +153,10 @@ void CZoomPickerCtrl::mousePressEvent(QMouseEvent* event) {
     InitialiseScale();
     releaseMouse();
     if (m_scaleX == 0 || m_scaleY == 0) return;
-    const QPoint mouse = event->position().toPoint();
-    const double dx = m_left + mouse.x() / m_scaleX;
-    const double dy = m_top + mouse.y() / m_scaleY;
+    const QPointF d = DisplayPosition(PixelUnder(event));
     // The white margin beside the bitmap holds no image position.
-    if (dx < 0 || dy < 0 || dx >= m_bitmapWidth || dy >= m_bitmapHeight) return;
-    m_pickedX = (dx - 0.5) * m_factor;
-    m_pickedY = (dy - 0.5) * m_factor;
+    if (d.x() < 0 || d.y() < 0 || d.x() >= m_bitmapWidth || d.y() >= m_bitmapHeight) return;
+    m_pickedX = ImagePosition(d.x());
+    m_pickedY = ImagePosition(d.y());
     PostMessageTo(parentWidget(), msg::WM_APP_POINT_PICKED, 0, 0);
 }

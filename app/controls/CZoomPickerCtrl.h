@@ -1,9 +1,11 @@
 #pragma once
 // CZoomPickerCtrl: the magnifier of the point-picking dialog. It shows a region of the view's
 // display bitmap stretched over the whole control, widened or heightened about its centre so
-// that the pixels stay square, and picks the image position under a click:
-//   picked = (region left + mouse / scale - 0.5) * reduction factor   (per axis)
-// in image pixels, x to the right, y downwards, whole values at pixel centres. The control then
+// that the pixels stay square, and picks the image position of the centre of the control pixel
+// under a click:
+//   picked = (region left + (mouse + 0.5) / scale) * reduction factor - 0.5   (per axis)
+// in image pixels, x to the right, y downwards, whole values at pixel centres, so that a click
+// at 1:1 picks the centre of the pixel under it. The control then
 // posts WM_APP_POINT_PICKED (0, 0) to its parent, which reads GetPickedX/GetPickedY.
 // Region and display bitmap are in display-bitmap pixels; scale is control pixels per display
 // pixel. Clicks on the white margin beside the bitmap pick nothing.
@@ -50,6 +52,10 @@ protected:
 
 private:
     void ClearTexts();
+    // The display-bitmap position of the centre of a control pixel.
+    QPointF DisplayPosition(QPoint control) const;
+    // A display-bitmap coordinate in image pixels, whole values at pixel centres.
+    double ImagePosition(double display) const;
 
     double m_pickedX = 0.0, m_pickedY = 0.0;
     QLabel* m_xText = nullptr;

@@ -374,10 +374,10 @@ bool CErgebnisseAusgleichDlg::Rectify(CTesseloDoc& source, CTesseloDoc& target, 
     m_targetImage = &target.m_image;
     if (!m_entzerrung.PrepareTarget(*m_sourceImage, *m_targetImage, p, m_aspect)) return false;
     m_targetImage->SetJpegQuality(source.m_image.GetJpegQuality());
-    // A size fixed by scale and resolution travels in the image, so that the saved file prints
-    // at that scale.
-    const double dpi = FieldValue(m_dpi);
-    if (m_sizeMode == 1 && dpi >= 0.5 && dpi < double(INT_MAX)) {
+    // The resolution the dialog shows for the scale travels in the image, whichever way the
+    // size was fixed, so that the saved file prints at that scale.
+    const double dpi = FieldValue(m_scale) * 2.54 / 100.0 / p;
+    if (dpi >= 0.5 && dpi < double(INT_MAX)) {
         m_targetImage->SetXDPI(int32_t(dpi + 0.5));
         m_targetImage->SetYDPI(int32_t(dpi + 0.5));
     }

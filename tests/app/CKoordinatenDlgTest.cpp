@@ -25,7 +25,8 @@ class CoordinatesDialogTest : public AppDocumentTest {
 protected:
     void SetUp() override {
         AppDocumentTest::SetUp();
-        // A 100 x 50 target whose pixel (px, py) lies at (1000 + px, 2050 - py).
+        // A 100 x 50 target whose point (px, py), as points are stored (whole values at pixel
+        // centres), lies at (1000.5 + px, 2049.5 - py).
         m_doc->m_image.Create(100, 50, 24, FORMAT_UNKNOWN);
         m_doc->m_isSource = 0;
         m_doc->m_extentLeft = 1000;
@@ -38,9 +39,9 @@ protected:
         m_doc->SetTitle(QStringLiteral("ZIEL  -  /data/Haus.jpg"));
         View()->m_tool = 4;
         // Points (0, 0), (5, 0), (5, 5) in target coordinates, relative to (1000, 2000).
-        m_doc->m_measurePoints.Append(QStringLiteral("1"), 0, 50);
-        m_doc->m_measurePoints.Append(QStringLiteral("2"), 5, 50);
-        m_doc->m_measurePoints.Append(QStringLiteral("3"), 5, 45);
+        m_doc->m_measurePoints.Append(QStringLiteral("1"), -0.5, 49.5);
+        m_doc->m_measurePoints.Append(QStringLiteral("2"), 4.5, 49.5);
+        m_doc->m_measurePoints.Append(QStringLiteral("3"), 4.5, 44.5);
     }
 
     CTesseloView* View() { return m_doc->GetFirstView(); }
@@ -139,7 +140,7 @@ TEST_F(CoordinatesDialogTest, DeleteAndMoveWorkOnTheDocumentsList) {
     dialog.OnMoveDown();
     EXPECT_EQ(Names(), QStringList({"2", "1", "3"}));
     EXPECT_EQ(List(dialog)->GetFirstSelected(), 1);
-    EXPECT_EQ(m_doc->m_measurePoints.x, (std::vector<double>{5, 0, 5}));
+    EXPECT_EQ(m_doc->m_measurePoints.x, (std::vector<double>{4.5, -0.5, 4.5}));
     dialog.OnMoveDown();
     dialog.OnMoveDown();  // the last row cannot go down
     EXPECT_EQ(Names(), QStringList({"2", "3", "1"}));
@@ -273,9 +274,9 @@ TEST_F(CoordinatesDialogTest, FinishMeasureRunsTheDialogForThePointsTools) {
 TEST_F(CoordinatesDialogTest, DistanceDialogShowsTheDistanceWithAMinimumWidth) {
     m_doc->m_decimals = 1;
     m_doc->m_distX1 = 10;
-    m_doc->m_distY1 = 40;  // (1010, 2010)
+    m_doc->m_distY1 = 40;  // (1010.5, 2009.5)
     m_doc->m_distX2 = 13;
-    m_doc->m_distY2 = 44;  // (1013, 2006)
+    m_doc->m_distY2 = 44;  // (1013.5, 2005.5)
     m_doc->m_distanceState = 1;
     EXPECT_EQ(CStreckeDlg::DistanceText(*m_doc), QString());
     m_doc->m_distanceState = 2;

@@ -129,11 +129,12 @@ protected:
         m_lastDrag = {at - QPoint(8, 6), at + QPoint(9, 7)};
         return seen;
     }
-    // The picked image position that the conversions give for what the magnifier saw.
+    // The picked image position that the conversions give for what the magnifier saw: the
+    // centre of the clicked control pixel, whole values at image pixel centres.
     QPointF Expected(const Pick& p) const {
         const double f = m_view->ReductionFactor();
-        return {(p.fitted.left() + p.click.x() / p.scaleX - 0.5) * f,
-                (p.fitted.top() + p.click.y() / p.scaleY - 0.5) * f};
+        return {(p.fitted.left() + (p.click.x() + 0.5) / p.scaleX) * f - 0.5,
+                (p.fitted.top() + (p.click.y() + 0.5) / p.scaleY) * f - 0.5};
     }
     // The display-bitmap region of the last drag, as the conversions give it.
     QRect ExpectedRegion() const {
@@ -184,8 +185,8 @@ TEST_F(ViewToolsTest, PickedControlPointIsThePixelUnderTheMagnifiersClick) {
         EXPECT_DOUBLE_EQ(m_doc->m_points.y[0], expected.y());
         // Sub-pixel, and within half a display pixel of the clicked pixel's centre.
         const double f = m_view->ReductionFactor();
-        EXPECT_NEAR(m_doc->m_points.x[0], c.display.x() * f, 0.5 * f);
-        EXPECT_NEAR(m_doc->m_points.y[0], c.display.y() * f, 0.5 * f);
+        EXPECT_NEAR(m_doc->m_points.x[0], (c.display.x() + 0.5) * f - 0.5, 0.5 * f);
+        EXPECT_NEAR(m_doc->m_points.y[0], (c.display.y() + 0.5) * f - 0.5, 0.5 * f);
         EXPECT_EQ(m_view->m_dragState, CTesseloView::kDragReady);
 
         // The marker is drawn where the point lies: its centre is the white cross, the red

@@ -90,7 +90,8 @@ TEST_F(ZoomPickerTest, RegionIsFittedToTheControlAndAClickPicksThePixelDrawnUnde
         EXPECT_EQ(m_ratio.text(), c.ratio) << c.what;
 
         // The centre of display pixel (dx, dy) in the control shows that pixel, and a click
-        // there picks the image position of its centre: (d - 0.5 + 0.5) * factor.
+        // there picks the image position of the clicked control pixel's centre, whole values at
+        // image pixel centres.
         for (const QPoint d : {QPoint(c.left + 1, c.top + 1), QPoint(c.right - 1, c.bottom - 1)}) {
             const int cx = int((d.x() + 0.5 - c.fitted.left()) * c.scaleX);
             const int cy = int((d.y() + 0.5 - c.fitted.top()) * c.scaleY);
@@ -98,15 +99,34 @@ TEST_F(ZoomPickerTest, RegionIsFittedToTheControlAndAClickPicksThePixelDrawnUnde
             const int before = m_parent.picks;
             Click(cx, cy);
             EXPECT_EQ(m_parent.picks, before + 1) << c.what;
-            const double px = (c.fitted.left() + cx / c.scaleX - 0.5) * c.factor;
-            const double py = (c.fitted.top() + cy / c.scaleY - 0.5) * c.factor;
+            const double px = (c.fitted.left() + (cx + 0.5) / c.scaleX) * c.factor - 0.5;
+            const double py = (c.fitted.top() + (cy + 0.5) / c.scaleY) * c.factor - 0.5;
             // The same arithmetic in the same order: equal to the last bit.
             EXPECT_DOUBLE_EQ(m_picker->GetPickedX(), px) << c.what;
             EXPECT_DOUBLE_EQ(m_picker->GetPickedY(), py) << c.what;
             // Within the pixel: less than half a display pixel from its centre.
-            EXPECT_LT(std::abs(m_picker->GetPickedX() - d.x() * c.factor), 0.5 * c.factor);
-            EXPECT_LT(std::abs(m_picker->GetPickedY() - d.y() * c.factor), 0.5 * c.factor);
+            const double centreX = (d.x() + 0.5) * c.factor - 0.5;
+            const double centreY = (d.y() + 0.5) * c.factor - 0.5;
+            EXPECT_LT(std::abs(m_picker->GetPickedX() - centreX), 0.5 * c.factor);
+            EXPECT_LT(std::abs(m_picker->GetPickedY() - centreY), 0.5 * c.factor);
         }
+    }
+}
+
+TEST_F(ZoomPickerTest, AClickAtOneToOnePicksTheCentreOfThePixelUnderIt) {
+    // A region as wide and high as the control: one control pixel a display pixel.
+    const QImage bitmap = CodedBitmap(200, 200);
+    m_picker->setGeometry(0, 0, 100, 100);
+    for (const double factor : {1.0, 2.0}) {
+        ASSERT_EQ(m_picker->SetSource(&bitmap, 10, 20, 110, 120, factor, 200, 200), 1);
+        const QImage shown = m_picker->grab().toImage();
+        ASSERT_EQ(m_picker->GetScaleX(), 1.0);
+        ASSERT_EQ(m_picker->GetScaleY(), 1.0);
+        EXPECT_EQ(shown.pixel(5, 7), qRgb(15, 27, 7));
+        Click(5, 7);
+        // Display pixel (15, 27) covers image pixels 15 * factor ... 16 * factor: its centre.
+        EXPECT_EQ(m_picker->GetPickedX(), 15.5 * factor - 0.5) << factor;
+        EXPECT_EQ(m_picker->GetPickedY(), 27.5 * factor - 0.5) << factor;
     }
 }
 
@@ -128,8 +148,8 @@ TEST_F(ZoomPickerTest, MouseMoveShowsThePositionAndLeavingClearsIt) {
                      Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(m_picker, &move);
     const double scale = 401.0 / 41;
-    EXPECT_EQ(m_x.text(), QString::asprintf("%f", (10 + 200 / scale - 0.5) * 2.0));
-    EXPECT_EQ(m_y.text(), QString::asprintf("%f", (20 + 100 / scale - 0.5) * 2.0));
+    EXPECT_EQ(m_x.text(), QString::asprintf("%f", (10 + 200.5 / scale) * 2.0 - 0.5));
+    EXPECT_EQ(m_y.text(), QString::asprintf("%f", (20 + 100.5 / scale) * 2.0 - 0.5));
     QMouseEvent outside(QEvent::MouseMove, QPointF(-5, 100), QPointF(-5, 100), Qt::NoButton,
                         Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(m_picker, &outside);

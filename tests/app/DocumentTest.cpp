@@ -218,9 +218,14 @@ TEST_F(DocumentTest, DistancePointsComeInPairs) {
 TEST_F(DocumentTest, PixelsConvertThroughTheExtentAndThePlane) {
     CTesseloDoc* doc = NewTarget(40, 20);  // extent 100..104, 200..202
     double x = 0, y = 0, z = 0;
+    // Points are stored with whole values at pixel centres: the centre of pixel (10, 5), and
+    // the upper left corner of the picture.
     ASSERT_EQ(doc->PixelToTarget(10, 5, x, y), 1);
-    EXPECT_DOUBLE_EQ(x, 101.0);
-    EXPECT_DOUBLE_EQ(y, 201.5);
+    EXPECT_DOUBLE_EQ(x, 101.05);
+    EXPECT_DOUBLE_EQ(y, 201.45);
+    ASSERT_EQ(doc->PixelToTarget(-0.5, -0.5, x, y), 1);
+    EXPECT_DOUBLE_EQ(x, 100.0);
+    EXPECT_DOUBLE_EQ(y, 202.0);
     EXPECT_EQ(doc->PixelToTarget(UNDEFINED_VALUE, 5, x, y), 0);
     EXPECT_EQ(x, UNDEFINED_VALUE);
     EXPECT_EQ(y, UNDEFINED_VALUE);
@@ -230,9 +235,9 @@ TEST_F(DocumentTest, PixelsConvertThroughTheExtentAndThePlane) {
     const double plane[9] = {1000, 2000, 300, 1, 0, 0, 0, 0, 1};
     std::copy(std::begin(plane), std::end(plane), doc->m_plane);
     ASSERT_EQ(doc->PixelToPlane3D(10, 5, x, y, z), 1);
-    EXPECT_DOUBLE_EQ(x, 1000 - 101.0);
+    EXPECT_DOUBLE_EQ(x, 1000 - 101.05);
     EXPECT_DOUBLE_EQ(y, 2000.0);
-    EXPECT_DOUBLE_EQ(z, 300 + 201.5);
+    EXPECT_DOUBLE_EQ(z, 300 + 201.45);
     doc->m_plane[4] = UNDEFINED_VALUE;  // no plane: no numbers made from the undefined value
     EXPECT_EQ(doc->PixelToPlane3D(10, 5, x, y, z), 0);
     EXPECT_EQ(z, UNDEFINED_VALUE);
@@ -478,14 +483,14 @@ TEST_F(DocumentTest, CropKeepsTheSystemAndSettingsOfTheCroppedTarget) {
         {"2D facade",
          2,
          {"Punkt", "Rechts [m]", "Hoch [m]", ""},
-         {"1", "101.30", "201.40", ""},
-         "1;101.30;201.40"},
-        // (u, v) = (101.3, 201.4) lies at S - u A + v B = (-91.3, 20, 231.4).
+         {"1", "101.35", "201.35", ""},
+         "1;101.35;201.35"},
+        // (u, v) = (101.35, 201.35) lies at S - u A + v B = (-91.35, 20, 231.35).
         {"3D, north first",
          1,
          {"Punkt", "Nord [m]", "Ost [m]", "H [m]"},
-         {"1", "20.00", "-91.30", "231.40"},
-         "1;20.00;-91.30;231.40"},
+         {"1", "20.00", "-91.35", "231.35"},
+         "1;20.00;-91.35;231.35"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -510,7 +515,7 @@ TEST_F(DocumentTest, CropKeepsTheSystemAndSettingsOfTheCroppedTarget) {
         EXPECT_EQ(crop->m_worldFile, 0);
         EXPECT_EQ(crop->m_geoRefFile, 1);
 
-        // Crop pixel (3, 4) was pixel (13, 6) of the target: (101.3, 201.4).
+        // Crop pixel (3, 4) was pixel (13, 6) of the target, its centre at (101.35, 201.35).
         crop->GetFirstView()->m_tool = 3;
         crop->m_measurePoints.Append(QStringLiteral("1"), 3, 4);
         const QString path = Path("crop.dat");
@@ -605,9 +610,9 @@ TEST_F(DocumentTest, MirroredAndFlippedPicturesKeepTheCoordinatesOfWhatTheyShow)
                     const double u = 100.0 + (p.rgbRed + 0.5) / 10;
                     const double v = 202.0 - (p.rgbGreen + 0.5) / 10;
                     double x, y, z;
-                    ASSERT_EQ(d->PixelToTarget(i + 0.5, t + 0.5, x, y), 1);
+                    ASSERT_EQ(d->PixelToTarget(i, t, x, y), 1);
                     target = std::max({target, std::fabs(x - u), std::fabs(y - v)});
-                    ASSERT_EQ(d->PixelToPlane3D(i + 0.5, t + 0.5, x, y, z), 1);
+                    ASSERT_EQ(d->PixelToPlane3D(i, t, x, y, z), 1);
                     plane3D = std::max({plane3D, std::fabs(x - (10 - u)), std::fabs(z - (30 + v))});
                     if (d == crop)
                         worldFile = std::max({worldFile, std::fabs(w[0] * i + w[2] * t + w[4] - u),

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -15,6 +16,7 @@
 #include "CTesseloDoc.h"
 #include "CTesseloView.h"
 #include "CommandIds.h"
+#include "ExternalTools.h"
 #include "controls/CListCtrlEx.h"
 #include "controls/CNumEdit.h"
 #include "dialogs/CErgebnisseAusgleichDlg.h"
@@ -313,3 +315,84 @@ TEST_F(ErgebnisseAusgleichDlgTest, AClickThatLeavesASizeFieldRectifiesTheSizeThe
         App()->SetActiveDocument(m_doc);
     }
 }
+
+// The resolution of a saved file as Pillow reads it: "x y" rounded to whole dpi, or empty.
+static QString PillowDpi(const QString& path) {
+    const std::string python = external::PillowPython();
+    if (python.empty()) return QString();
+    QProcess pillow;
+    pillow.start(QString::fromStdString(python),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import sys; from PIL import Image; "
+                                 "d = Image.open(sys.argv[1]).info.get('dpi'); "
+                                 "print('%d %d' % (round(d[0]), round(d[1])) if d else '')"),
+                  path});
+    pillow.waitForFinished();
+    return QString::fromUtf8(pillow.readAllStandardOutput()).trimmed();
+}
+
+TEST_F(ErgebnisseAusgleichDlgTest, TheTargetCarriesTheResolutionOfItsScaleWhicheverWayItWasSized) {
+    if (external::PillowPython().empty()) GTEST_SKIP() << "Pillow is not installed";
+    // The 20 m square at the default scale 1:10 or at a typed one; dpi = s × 0.0254 / p as the
+    // dialog shows it, with no decimals.
+    const struct {
+        const char* what;
+        const char* mode;
+        // Typed in this order, each field left as the user leaves it.
+        std::vector<std::pair<const char*, void (CErgebnisseAusgleichDlg::*)()>> fields;
+        std::vector<QString> texts;
+        int width, dpi;
+    } cases[] = {
+        {"pixel size 2 cm at 1:10",
+         "1022",
+         {{"1018", &CErgebnisseAusgleichDlg::OnKillFocusPixelSize}},
+         {"2"},
+         1000,
+         13},
+        {"1:200 at 127 dpi",
+         "1025",
+         {{"1020", &CErgebnisseAusgleichDlg::OnKillFocusScale},
+          {"1024", &CErgebnisseAusgleichDlg::OnKillFocusDpi}},
+         {"200", "127"},
+         500,
+         127},
+        {"400 pixels wide at 1:10",
+         "1021",
+         {{"1014", &CErgebnisseAusgleichDlg::OnKillFocusWidth}},
+         {"400"},
+         400,
+         5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        App()->SetActiveDocument(m_doc);
+        auto dialog = MakeDialog();
+        ASSERT_TRUE(dialog->OnInitDialog());
+        Field<QRadioButton>(*dialog, c.mode)->click();
+        for (size_t k = 0; k < c.fields.size(); ++k) {
+            Field<QLineEdit>(*dialog, c.fields[k].first)->setText(c.texts[k]);
+            ((*dialog).*c.fields[k].second)();
+        }
+        EXPECT_EQ(Field<CNumEdit>(*dialog, "1024")->text(), QString::number(c.dpi));
+        dialog->OnOK();
+        ASSERT_EQ(dialog->result(), QDialog::Accepted);
+        CTesseloDoc* target = GetActiveDocument();
+        ASSERT_NE(target, m_doc);
+        EXPECT_EQ(target->m_image.GetWidth(), uint32_t(c.width));
+        EXPECT_EQ(target->m_image.GetXDPI(), c.dpi);
+        EXPECT_EQ(target->m_image.GetYDPI(), c.dpi);
+        // Turned over, the pixels keep their size; every format that stores a resolution
+        // writes it.
+        ASSERT_TRUE(App()->RouteCommand(cmd::ID_MIRROR_HORIZONTAL));
+        ASSERT_TRUE(App()->RouteCommand(cmd::ID_MIRROR_VERTICAL));
+        for (const char* name : {"target.tif", "target.jpg", "target.png"}) {
+            const QString path = m_dir.filePath(QLatin1String(name));
+            ChooseFile(path);
+            ASSERT_TRUE(App()->RouteCommand(cmd::ID_FILE_SAVE_AS));
+            EXPECT_EQ(PillowDpi(path), QStringLiteral("%1 %1").arg(c.dpi)) << name;
+        }
+        target->OnCloseDocument();
+        ProcessEvents();
+    }
+}
+

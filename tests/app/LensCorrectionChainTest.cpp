@@ -51,7 +51,7 @@ protected:
         for (int t = 0; t < int(image.GetHeight()); ++t)
             for (int i = 0; i < int(image.GetWidth()); ++i) {
                 double X, Y, mx, my;
-                target.PixelToTarget(i, t + 1, X, Y);
+                target.PixelToTarget(i, t, X, Y);
                 m_facade.ToImage(X, Y, mx, my);
                 if (mx < 2 || my < 2 || mx > SyntheticFacade::kWidth - 2 ||
                     my > SyntheticFacade::kHeight - 2 ||

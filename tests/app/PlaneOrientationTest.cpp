@@ -102,8 +102,7 @@ protected:
                                                     const double* t) {
         target.GetFirstView()->m_tool = 3;
         target.m_measurePoints.Clear();
-        // The sample of target pixel (i, t) lies at its left and lower edge.
-        for (int k = 0; k < 3; ++k) EXPECT_EQ(target.AddMeasurePoint(i[k], t[k] + 1), 1);
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(target.AddMeasurePoint(i[k], t[k]), 1);
         std::vector<std::array<double, 3>> values;
         m_dialogScripts.push_back([&values](QDialog& dialog) {
             dialog.findChild<QRadioButton*>(QStringLiteral("1025"))->click();

@@ -71,10 +71,10 @@ protected:
     }
 
     // Facade coordinates of the reference point a target pixel samples (column i, row t from
-    // the top: its left and lower edge).
+    // the top: its centre).
     void FacadeOf(const CTesseloDoc& target, int i, int t, double& X, double& Y) const {
         double u, v;
-        target.PixelToTarget(i, t + 1, u, v);
+        target.PixelToTarget(i, t, u, v);
         switch (GetParam().route) {
             case Route::Points2D:
                 X = u;
@@ -86,7 +86,7 @@ protected:
                 break;
             case Route::Points3D: {
                 double d[3];
-                target.PixelToPlane3D(i, t + 1, d[0], d[1], d[2]);
+                target.PixelToPlane3D(i, t, d[0], d[1], d[2]);
                 for (int k = 0; k < 3; ++k) d[k] -= kO[k];
                 X = d[0] * kU[0] + d[1] * kU[1] + d[2] * kU[2];
                 Y = d[0] * kV[0] + d[1] * kV[1] + d[2] * kV[2];

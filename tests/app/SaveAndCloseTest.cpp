@@ -100,9 +100,10 @@ protected:
         for (uint32_t y = 0; y < 100; ++y)
             for (uint32_t x = 0; x < 200; ++x)
                 source->m_image.SetPixelColor(x, 99 - y, RGBQUAD{7, uint8_t(y), uint8_t(x), 0});
-        // A 20 m square seen as the 200 x 100 image.
+        // A 20 m square seen as the 200 x 100 image, its corners where the picture's corners
+        // are picked (whole values at pixel centres).
         const QStringList names{"A", "B", "C", "D"};
-        const std::vector<double> x{0, 200, 200, 0}, y{0, 0, 100, 100};
+        const std::vector<double> x{-0.5, 199.5, 199.5, -0.5}, y{-0.5, -0.5, 99.5, 99.5};
         const std::vector<double> refX{0, 20, 20, 0}, refY{20, 20, 0, 0};
         const std::vector<int> use{1, 1, 1, 1};
         CErgebnisseAusgleichDlg dialog;

@@ -148,7 +148,7 @@ TEST_F(SideFilesTest, WorldFilePlacesEveryPixelAtItsCoordinatesInTheSystemsOrder
                  {std::pair{0, 0}, {999, 0}, {0, 499}, {999, 499}, {300, 40}}) {
                 // The pixel's centre in the extent's axes, then in the system's order.
                 double a = 0, b = 0;
-                ASSERT_EQ(m_doc->PixelToTarget(i + 0.5, t + 0.5, a, b), 1);
+                ASSERT_EQ(m_doc->PixelToTarget(i, t, a, b), 1);
                 if (koosys == 1 || koosys == 4) std::swap(a, b);
                 EXPECT_NEAR(w[0] * i + w[2] * t + w[4], a, 1e-6) << i << ", " << t;
                 EXPECT_NEAR(w[1] * i + w[3] * t + w[5], b, 1e-6) << i << ", " << t;

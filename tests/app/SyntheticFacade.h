@@ -1,9 +1,9 @@
 #pragma once
 // A synthetic facade photo for the rectification tests: a checkerboard of 1 m cells on a plane
 // (facade coordinates X to the right, Y upwards, metres) with optional coloured marks,
-// photographed through a known homography and a lens. Image pixels: x to the right, y
-// downwards; pixel (i, t) covers [i, i + 1) x (t, t + 1], the area the nearest-pixel sampling
-// reads.
+// photographed through a known homography and a lens. Image positions are those the program
+// stores for a picked point: x to the right, y downwards, whole values at pixel centres, so
+// pixel (i, t) covers [i - 0.5, i + 0.5) x [t - 0.5, t + 0.5).
 
 #include <algorithm>
 #include <cmath>
@@ -100,7 +100,7 @@ public:
                 for (int sy = 0; sy < 3; ++sy)
                     for (int sx = 0; sx < 3; ++sx) {
                         double x, y, X, Y;
-                        Undistort(i + (sx + 0.5) / 3.0, t + (sy + 0.5) / 3.0, x, y);
+                        Undistort(i - 0.5 + (sx + 0.5) / 3.0, t - 0.5 + (sy + 0.5) / 3.0, x, y);
                         FromIdeal(x, y, X, Y);
                         const RGBQUAD c = ColourAt(X, Y);
                         sum[0] += c.rgbBlue;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <deque>
@@ -30,36 +31,33 @@ void Pattern(CRaster& image, int w, int h) {
     }
 }
 
-// Where a reference rectification evaluates the lens correction: in the image frame (y
-// downwards) the model was calibrated in, or in the bottom-up frame of the pixel rows, which
-// gives the same for a model symmetric about the image centre.
-enum class Frame { Image, BottomUp };
-
-// The rectification written the plain way: one public call per pixel.
+// The rectification written the plain way: one public call per pixel. Target pixel (i, j)
+// samples the plane at its centre; the source point (sx, sy) has whole values at pixel
+// centres, so its pixel column k spans k - 0.5 ... k + 0.5 (the same for rows from the top).
 void ReferenceRectify(const CEntzerrung& e, const CRaster& source, CRaster& target,
                       bool interpolate, const CDistortionCalibration* distortion,
-                      RGBQUAD background, Frame frame = Frame::Image) {
+                      RGBQUAD background) {
     const int ws = int(source.GetWidth()), hs = int(source.GetHeight());
     const int wt = int(target.GetWidth()), ht = int(target.GetHeight());
     for (int j = 0; j < ht; ++j) {
         for (int i = 0; i < wt; ++i) {
             RGBQUAD color = background;
             double sx, sy;
-            if (e.TargetPixelToSource(i, ht - j, sx, sy)) {
-                double sr = hs - sy;
+            if (e.TargetPixelToSource(i + 0.5, ht - j - 0.5, sx, sy)) {
                 if (distortion) {
                     double dx, dy;
-                    if (frame == Frame::Image) {
-                        distortion->ComputeCorrectionBottomUp(sx, sr, 1, dx, dy);
-                    } else {
-                        distortion->ComputeCorrection(sx, sr, 1, dx, dy);
-                    }
+                    distortion->ComputeCorrection(sx, sy, 1, dx, dy);
                     sx += dx;
-                    sr += dy;
+                    sy += dy;
                 }
-                if (sx > -1 && sx < ws && sr > -1 && sr < hs) {
-                    color = interpolate ? source.GetPixelColorBilinear(sx, sr)
-                                        : source.GetPixelColor(int(sx), int(sr));
+                const double u = sx + 0.5, v = sy + 0.5;
+                if (u >= 0 && u < ws && v >= 0 && v < hs) {
+                    // Rows of the image count from the bottom.
+                    color = interpolate
+                                ? source.GetPixelColorBilinear(
+                                      std::clamp(sx, 0.0, ws - 1.0),
+                                      std::clamp((hs - 1.0) - sy, 0.0, hs - 1.0))
+                                : source.GetPixelColor(int(u), hs - 1 - int(v));
                 }
             }
             target.SetPixelColor(i, j, color);
@@ -88,7 +86,7 @@ void Photograph(const CEntzerrung& view, CRaster& photo, int w, int h) {
     for (int yb = 0; yb < h; ++yb) {
         for (int x = 0; x < w; ++x) {
             double X, Y;
-            view.Transform(x + 0.5, h - yb - 0.5, X, Y);
+            view.Transform(x, h - 1 - yb, X, Y);
             const uint8_t v = WhiteAt(X, Y) ? 255 : 0;
             photo.SetPixelColor(x, yb, Bgr(v, v, v));
         }
@@ -116,6 +114,13 @@ TEST(Rectify, ExtentAndTargetSize) {
     EXPECT_EQ(width, 400);
     EXPECT_EQ(height, 240);
     EXPECT_DOUBLE_EQ(extentX, 10.0);
+    // The extent runs along the photo's outer edges, half a pixel beyond the outer centres.
+    double minX, minY, maxX, maxY;
+    e.GetExtent(minX, minY, maxX, maxY);
+    EXPECT_DOUBLE_EQ(minX, -0.0125);
+    EXPECT_DOUBLE_EQ(maxX, 9.9875);
+    EXPECT_DOUBLE_EQ(minY, -0.01);
+    EXPECT_DOUBLE_EQ(maxY, 5.99);
 
     CRaster target;
     ASSERT_EQ(e.PrepareTarget(source, target, 0.01, aspect), 1);
@@ -132,7 +137,8 @@ TEST(Rectify, RefusesHorizonsAndAbsurdTargets) {
         double p[8];
     };
     const Case horizons[] = {
-        {"corner at infinity", {-1.0 / 400, 0, 0, 1, 0, 0, 0, 1}},
+        // w = 1 + 2x vanishes at the photo's left edge, x = -0.5.
+        {"corner at infinity", {2, 0, 0, 1, 0, 0, 0, 1}},
         {"horizon across the source", {-1.0 / 200, 0, 0, 1, 0, 0, 0, 1}},
     };
     for (const Case& c : horizons) {
@@ -174,58 +180,100 @@ TEST(Rectify, RefusesHorizonsAndAbsurdTargets) {
     }
 }
 
-TEST(Rectify, SamplesAtTheLeftAndLowerPixelEdge) {
+TEST(Rectify, SamplingPositions) {
     CScriptedUserInterface ui;
     CRaster source;
     Pattern(source, 6, 4);
     const RGBQUAD bg = Bgr(3, 2, 1);
-    // Identity mapping with pixel size 1 and a 4-row target: target pixel (i, j) samples
-    // sx = minX + i and sr = Hs - (minY + 4 - j).
+    // A 1 x 1 target through the identity with pixel size 1 samples the source point
+    // (minX + 0.5, minY + 0.5): its centre. Nearest takes the pixel whose span holds the point
+    // (column k spans k - 0.5 ... k + 0.5, the left edge included); bilinear blends the pixel
+    // centres around it, clamped to the edge pixels within the photo's outer half pixel. Rows
+    // below are bottom-up, as the image stores them: source row from the top t is row 3 - t.
     struct Case {
         const char* what;
-        double minX, minY;
-        int targetW, i, j;
-        double sx, sr;  // expected sample position; outside the source: background
-        bool inside;
+        double sx, sy;
+        int column, row;        // nearest pixel; -1: background
+        double bx, brow;        // bilinear position; -1: background
     };
+    constexpr double kOff = 1e-9;
     const Case cases[] = {
-        {"copy", 0, 0, 6, 2, 1, 2, 1, true},
-        {"half a pixel right", 0.5, 0, 6, 2, 1, 2.5, 1, true},
-        {"sx = -0.5 samples column 0", -0.5, 0, 6, 0, 0, -0.5, 0, true},
-        {"sx = Ws is outside", 0, 0, 7, 6, 0, 6, 0, false},
-        {"top edge sy = 0 is outside", 0, -1, 6, 0, 3, 0, 4, false},
-        {"sy = 0.001 samples the top row", 0, -0.999, 6, 0, 3, 0, 3.999, true},
+        {"a pixel centre", 2, 1, 2, 2, 2, 2},
+        {"a quarter right", 2.25, 1, 2, 2, 2.25, 2},
+        {"just left of the border", 2.5 - kOff, 1, 2, 2, 2.5 - kOff, 2},
+        {"on the border: the right pixel", 2.5, 1, 3, 2, 2.5, 2},
+        {"on the border below: the lower pixel", 2, 1.5, 2, 1, 2, 1.5},
+        {"left edge of the photo", -0.5, 1, 0, 2, 0, 2},
+        {"just off the left edge", -0.5 - kOff, 1, -1, -1, -1, -1},
+        {"outer half pixel on the right", 5.25, 1, 5, 2, 5, 2},
+        {"right edge of the photo", 5.5, 1, -1, -1, -1, -1},
+        {"top edge of the photo", 2, -0.5, 2, 3, 2, 3},
+        {"just above the top edge", 2, -0.5 - kOff, -1, -1, -1, -1},
+        {"outer half pixel at the bottom", 2, 3.25, 2, 0, 2, 0},
+        {"bottom edge of the photo", 2, 3.5, -1, -1, -1, -1},
+        {"top right corner pixel", 5, 0, 5, 3, 5, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CEntzerrung e;
         e.SetParameters(kIdentity);
         e.SetBackground(bg.rgbRed, bg.rgbGreen, bg.rgbBlue);
-        e.SetExtent(c.minX, c.minY, c.minX + c.targetW, 0);
+        e.SetExtent(c.sx - 0.5, c.sy - 0.5, c.sx + 0.5, 0);
         CRaster target;
-        ASSERT_EQ(e.PrepareTarget(source, target, 1.0, 4.0 / c.targetW), 1);
-        ASSERT_EQ(target.GetHeight(), 4u);
+        ASSERT_EQ(e.PrepareTarget(source, target, 1.0, 1.0), 1);
+        ASSERT_EQ(target.GetWidth(), 1u);
+        double sx, sy;
+        ASSERT_EQ(e.TargetPixelToSource(0.5, 0.5, sx, sy), 1);
+        // Tolerance: the extent takes the point apart and puts it together again.
+        EXPECT_NEAR(sx, c.sx, 1e-12);
+        EXPECT_NEAR(sy, c.sy, 1e-12);
         for (bool interpolate : {false, true}) {
             ASSERT_EQ(e.Rectify(source, target, nullptr, interpolate, nullptr), 1);
             RGBQUAD expected = bg;
-            if (c.inside) {
-                expected = interpolate ? source.GetPixelColorBilinear(c.sx, c.sr)
-                                       : source.GetPixelColor(int(c.sx), int(c.sr));
-            }
+            if (!interpolate && c.column >= 0) expected = source.GetPixelColor(c.column, c.row);
+            if (interpolate && c.bx >= 0) expected = source.GetPixelColorBilinear(c.bx, c.brow);
             expected.rgbReserved = 0;
-            EXPECT_EQ(target.GetPixelColor(c.i, c.j), expected) << interpolate;
+            EXPECT_EQ(target.GetPixelColor(0, 0), expected) << "interpolate " << interpolate;
         }
     }
-    // The plain copy reproduces every pixel, nearest and bilinear alike.
+}
+
+TEST(Rectify, EveryTargetPixelSamplesItsCentre) {
+    CScriptedUserInterface ui;
+    CRaster source;
+    Pattern(source, 6, 4);
+    // The extent reaches half a pixel beyond the centres of the outer pixels.
     CEntzerrung e;
     e.SetParameters(kIdentity);
-    e.SetExtent(0, 0, 6, 0);
-    CRaster target;
-    ASSERT_EQ(e.PrepareTarget(source, target, 1.0, 4.0 / 6), 1);
+    e.SetExtent(-0.5, -0.5, 5.5, 0);
+    // Same pixel size: the copy, nearest and bilinear alike.
+    CRaster copy;
+    ASSERT_EQ(e.PrepareTarget(source, copy, 1.0, 4.0 / 6), 1);
     for (bool interpolate : {false, true}) {
-        e.Rectify(source, target, nullptr, interpolate, nullptr);
-        EXPECT_TRUE(SamePixels(source, target));
+        ASSERT_EQ(e.Rectify(source, copy, nullptr, interpolate, nullptr), 1);
+        EXPECT_TRUE(SamePixels(source, copy)) << interpolate;
     }
+    // The proposed extent and size of a frontal view give the copy as well.
+    int width, height;
+    double extentX;
+    const double aspect = e.ComputeTargetExtent(source, width, height, extentX);
+    ASSERT_EQ(e.PrepareTarget(source, copy, extentX / width, aspect), 1);
+    for (bool interpolate : {false, true}) {
+        ASSERT_EQ(e.Rectify(source, copy, nullptr, interpolate, nullptr), 1);
+        EXPECT_TRUE(SamePixels(source, copy)) << interpolate;
+    }
+    // Half the pixel size: every source pixel becomes a block of 2 x 2, none shifted.
+    CRaster twice;
+    ASSERT_EQ(e.PrepareTarget(source, twice, 0.5, 4.0 / 6), 1);
+    ASSERT_EQ(twice.GetWidth(), 12u);
+    ASSERT_EQ(twice.GetHeight(), 8u);
+    ASSERT_EQ(e.Rectify(source, twice, nullptr, false, nullptr), 1);
+    for (int j = 0; j < 8; ++j)
+        for (int i = 0; i < 12; ++i) {
+            RGBQUAD expected = source.GetPixelColor(i / 2, j / 2);
+            expected.rgbReserved = 0;
+            EXPECT_EQ(twice.GetPixelColor(i, j), expected) << i << "," << j;
+        }
 }
 
 TEST(Rectify, CheckerboardComesOutWithSquareSquares) {
@@ -253,7 +301,7 @@ TEST(Rectify, CheckerboardComesOutWithSquareSquares) {
         int checked = 0;
         for (int j = 0; j < ht; ++j) {
             for (int i = 0; i < int(target.GetWidth()); ++i) {
-                const double X = minX + c * i, Y = minY + c * (ht - j);
+                const double X = minX + c * (i + 0.5), Y = minY + c * (ht - j - 0.5);
                 double x, y;
                 ASSERT_EQ(e.InverseTransform(X, Y, x, y), 1);
                 if (x < 1 || y < 1 || x > 319 || y > 239) continue;
@@ -311,15 +359,6 @@ TEST_P(RectifyRowPaths, FastLoopMatchesThePlainPerPixelCalls) {
                 EXPECT_TRUE(SamePixels(fast, plain))
                     << "bpp " << src->GetBpp() << " distortion " << (d != nullptr)
                     << " interpolate " << interpolate;
-                if (d == &radial || d == &radialR2) {
-                    // Symmetric about the image centre, these models give byte for byte the
-                    // targets of their evaluation in the bottom-up frame.
-                    ReferenceRectify(e, *src, plain, interpolate, d, Bgr(30, 20, 10),
-                                     Frame::BottomUp);
-                    EXPECT_TRUE(SamePixels(fast, plain))
-                        << "bottom-up, bpp " << src->GetBpp() << " Typ " << d->GetParameters().m_typ
-                        << " interpolate " << interpolate;
-                }
             }
         }
     }
@@ -350,7 +389,7 @@ TEST(Rectify, LensCorrectionIsEvaluatedInTheImageFrame) {
         par.m_offset = c.offset;
         par.m_sizeX = kW;
         par.m_sampling = par.m_resampling = c.resampling;
-        // Target pixel (i, j) samples the uncorrected source point (i + 0.3, kH - j - 0.4).
+        // Target pixel (i, j) samples the uncorrected source point (i + 0.8, kH - j - 0.9).
         CEntzerrung e;
         e.SetParameters(kIdentity);
         e.SetExtent(0.3, -0.4, kW + 0.3, 0);
@@ -362,22 +401,23 @@ TEST(Rectify, LensCorrectionIsEvaluatedInTheImageFrame) {
         for (int j = 0; j < kH; ++j)
             for (int i = 0; i < kW; ++i) {
                 double sx, sy, dx, dy, bx, by;
-                ASSERT_EQ(e.TargetPixelToSource(i, kH - j, sx, sy), 1);
+                ASSERT_EQ(e.TargetPixelToSource(i + 0.5, kH - j - 0.5, sx, sy), 1);
                 distortion.ComputeCorrection(sx, sy, 1, dx, dy);
-                const double x = sx + dx, row = kH - (sy + dy);
-                // Positions next to a pixel border may truncate either way after rounding.
-                const auto nearBorder = [](double v) {
-                    return std::fabs(v - std::round(v)) < 1e-6;
+                // The corrected point's position with pixel k spanning k ... k + 1.
+                const double u = sx + dx + 0.5, v = sy + dy + 0.5;
+                // Positions next to a pixel border may fall either way after rounding.
+                const auto nearBorder = [](double p) {
+                    return std::fabs(p - std::round(p)) < 1e-6;
                 };
-                if (x < 0 || x >= kW || row < 0 || row >= kH || nearBorder(x) || nearBorder(row))
+                if (u < 0 || u >= kW || v < 0 || v >= kH || nearBorder(u) || nearBorder(v))
                     continue;
                 ++checked;
-                RGBQUAD expected = source.GetPixelColor(int(x), int(row));
+                RGBQUAD expected = source.GetPixelColor(int(u), kH - 1 - int(v));
                 expected.rgbReserved = 0;
                 wrong += !(target.GetPixelColor(i, j) == expected);
-                // The same model evaluated in the bottom-up frame samples elsewhere.
-                distortion.ComputeCorrection(sx, kH - sy, 1, bx, by);
-                frameMatters += int(sx + bx) != int(x) || int(kH - sy + by) != int(row);
+                // The same model evaluated at the point's bottom-up row samples elsewhere.
+                distortion.ComputeCorrection(sx, kH - 1 - sy, 1, bx, by);
+                frameMatters += int(sx + bx + 0.5) != int(u) || int(sy - by + 0.5) != int(v);
             }
         EXPECT_GT(checked, kW * kH / 2);
         EXPECT_EQ(wrong, 0);
@@ -394,7 +434,7 @@ TEST_P(RectifyRowPaths, FastLoopMatchesThePlainPerPixelCallsAtTheEdges) {
         int zeroColumn;  // where the denominator is exactly 0, or -1
     };
     // The identity magnified by 1 / c from just left of and below the source to beyond its right
-    // and top edges: every target row starts left of the source (sx in -1 ... 0 included),
+    // and top edges: every target row starts left of the photo (its outer half pixel included),
     // crosses the right column and the top row, where neighbours are clamped, and ends in the
     // background, with row lengths of every remainder by four. Widths of every remainder by
     // four give rows with 0 to 3 bytes of padding.
@@ -411,9 +451,9 @@ TEST_P(RectifyRowPaths, FastLoopMatchesThePlainPerPixelCallsAtTheEdges) {
         magnified(8, 4, 0.19),
         magnified(9, 7, 0.33),
         magnified(12, 9, 0.27),
-        // w = -1 + i / 64 vanishes at column 64 of every row, where the numerators alone would
-        // point into the source (x = X' + Y', y = Y').
-        {64, 128, {-1.0 / 64, 1.0 / 64, 0, 1, -1, 0, 0, 1}, -128, 80, 128, 1.0, 40.0 / 256, 64},
+        // The denominator vanishes at the centre of column 64 of every row, where the
+        // numerators alone would point into the source (x = X' + Y', y = Y').
+        {64, 128, {-1.0 / 64, 1.0 / 64, 0, 1, -1, 0, 0, 1}, -128.5, 80, 127.5, 1.0, 40.0 / 256, 64},
     };
     for (const Case& k : cases) {
         CRaster source;
@@ -428,7 +468,7 @@ TEST_P(RectifyRowPaths, FastLoopMatchesThePlainPerPixelCallsAtTheEdges) {
             ASSERT_EQ(e.PrepareTarget(source, plain, k.c, k.aspect), 1);
             double sx, sy;
             if (k.zeroColumn >= 0) {
-                ASSERT_EQ(e.TargetPixelToSource(k.zeroColumn, 1, sx, sy), 0);
+                ASSERT_EQ(e.TargetPixelToSource(k.zeroColumn + 0.5, 1.5, sx, sy), 0);
             }
             ASSERT_EQ(e.Rectify(source, fast, nullptr, interpolate, nullptr), 1);
             ReferenceRectify(e, source, plain, interpolate, nullptr, Bgr(30, 20, 10));
