@@ -48,6 +48,29 @@ enum class Magnifier { High, OneToOne };
 // mark's edge in proportion to the mark's share.
 int Redness(int red, int green) { return std::max(0, red - green); }
 
+// The mean offset and the largest miss of a set of offsets.
+struct Misses {
+    Offset mean;
+    double largest = 0;
+};
+
+Misses Summarise(const std::vector<Offset>& offsets) {
+    Misses m;
+    for (const Offset& o : offsets) {
+        m.mean.x += o.x / double(offsets.size());
+        m.mean.y += o.y / double(offsets.size());
+        m.largest = std::max({m.largest, std::fabs(o.x), std::fabs(o.y)});
+    }
+    return m;
+}
+
+// The mean offsets within `mean` pixel in both directions, every one within `largest`.
+void ExpectWithin(const Misses& m, double mean, double largest) {
+    EXPECT_LT(std::fabs(m.mean.x), mean) << "mean " << m.mean.x << ", " << m.mean.y;
+    EXPECT_LT(std::fabs(m.mean.y), mean) << "mean " << m.mean.x << ", " << m.mean.y;
+    EXPECT_LT(m.largest, largest);
+}
+
 class MarkPositionTest : public RectifyChainFixture,
                          public ::testing::WithParamInterface<MarkCase> {
 protected:
@@ -136,6 +159,16 @@ protected:
         return sum > 0 ? QPointF(sx / sum, sy / sum) : QPointF(-1e9, -1e9);
     }
 
+    // How far the marks' red-weighted centres in an image lie from where they should be.
+    Misses CentreOffsets(const CRaster& image, const std::vector<QPointF>& places) const {
+        std::vector<Offset> offsets;
+        for (const QPointF& p : places) {
+            const QPointF seen = Centroid(image, p, Window());
+            offsets.push_back({seen.x() - p.x(), seen.y() - p.y()});
+        }
+        return Summarise(offsets);
+    }
+
     // A mark's radius in target pixels, and the radius that takes in the whole mark.
     double MarkPixels() const { return SyntheticFacade::kMarkRadius / GetParam().pixel; }
     double Window() const { return MarkPixels() + 3.0; }
@@ -213,22 +246,6 @@ protected:
     std::vector<double> m_scales;
 };
 
-// The mean offset and the largest miss of a set of offsets.
-struct Misses {
-    Offset mean;
-    double largest = 0;
-};
-
-Misses Summarise(const std::vector<Offset>& offsets) {
-    Misses m;
-    for (const Offset& o : offsets) {
-        m.mean.x += o.x / double(offsets.size());
-        m.mean.y += o.y / double(offsets.size());
-        m.largest = std::max({m.largest, std::fabs(o.x), std::fabs(o.y)});
-    }
-    return m;
-}
-
 }  // namespace
 
 TEST_P(MarkPositionTest, MarksLandWhereTheirCoordinatesSay) {
@@ -267,15 +284,8 @@ TEST_P(MarkPositionTest, MarksLandWhereTheirCoordinatesSay) {
     // tenth of a pixel; the nearest ones move a disc's edge by up to half a pixel, which can
     // shift a single mark's centre by a quarter. On average both are exact.
     const double sampling = c.interpolate ? 0.1 : 0.3;
-    std::vector<Offset> inImage;
-    for (const QPointF& t : truth) {
-        const QPointF seen = Centroid(image, t, Window());
-        inImage.push_back({seen.x() - t.x(), seen.y() - t.y()});
-    }
-    const Misses inTarget = Summarise(inImage);
-    EXPECT_LT(std::fabs(inTarget.mean.x), 0.05);
-    EXPECT_LT(std::fabs(inTarget.mean.y), 0.05);
-    EXPECT_LT(inTarget.largest, sampling);
+    const Misses inTarget = CentreOffsets(image, truth);
+    ExpectWithin(inTarget, 0.05, sampling);
 
     // Through the world file of the saved image, in the extent's axes (systems 0 and 2).
     const QString saved = m_dir.filePath(QStringLiteral("marks.png"));
@@ -286,19 +296,14 @@ TEST_P(MarkPositionTest, MarksLandWhereTheirCoordinatesSay) {
     ASSERT_TRUE(reloaded.Load(QFile::encodeName(saved).constData(), FORMAT_PNG));
     const std::vector<double> w = ReadWorldFile(saved);
     ASSERT_EQ(w.size(), 6u);
-    std::vector<Offset> throughWorldFile;
+    std::vector<QPointF> placed;
     for (const SyntheticFacade::Mark& mark : m_facade.marks) {
         double u, v;
         TargetCoordinates(*target, mark.X, mark.Y, u, v);
         // The world file maps pixel (i, t) to (w4 + w0 i, w5 + w3 t).
-        const QPointF placed((u - w[4]) / w[0], (v - w[5]) / w[3]);
-        const QPointF seen = Centroid(reloaded, placed, Window());
-        throughWorldFile.push_back({seen.x() - placed.x(), seen.y() - placed.y()});
+        placed.emplace_back((u - w[4]) / w[0], (v - w[5]) / w[3]);
     }
-    const Misses world = Summarise(throughWorldFile);
-    EXPECT_LT(std::fabs(world.mean.x), 0.05);
-    EXPECT_LT(std::fabs(world.mean.y), 0.05);
-    EXPECT_LT(world.largest, sampling);
+    ExpectWithin(CentreOffsets(reloaded, placed), 0.05, sampling);
 
     // Picked in the magnifier and listed by the coordinates dialog.
     for (const Magnifier magnifier : {Magnifier::High, Magnifier::OneToOne}) {
@@ -314,22 +319,17 @@ TEST_P(MarkPositionTest, MarksLandWhereTheirCoordinatesSay) {
             TargetCoordinates(*target, m_facade.marks[k].X, m_facade.marks[k].Y, u, v);
             picked.push_back({(listed[k].x() - u) / p, (v - listed[k].y()) / p});
         }
-        const Misses m = Summarise(picked);
         if (magnifier == Magnifier::High) {
             // Several magnifier pixels to an image pixel: the click falls within a tenth of a
             // pixel of the centre the magnifier shows, which is the mark's centre in the image.
             for (double scale : m_scales) EXPECT_GT(scale, 6.0);
-            EXPECT_LT(std::fabs(m.mean.x), 0.1);
-            EXPECT_LT(std::fabs(m.mean.y), 0.1);
-            EXPECT_LT(m.largest, inTarget.largest + 0.1);
+            ExpectWithin(Summarise(picked), 0.1, inTarget.largest + 0.1);
         } else {
             // One magnifier pixel an image pixel: each click is off by its quantisation, up to
             // half a pixel, and over 40 marks at every phase the offsets average out (their
             // spread is 0.29 pixel, that of their mean under 0.05).
             for (double scale : m_scales) EXPECT_EQ(scale, 1.0);
-            EXPECT_LT(std::fabs(m.mean.x), 0.15);
-            EXPECT_LT(std::fabs(m.mean.y), 0.15);
-            EXPECT_LT(m.largest, inTarget.largest + 0.5);
+            ExpectWithin(Summarise(picked), 0.15, inTarget.largest + 0.5);
         }
         EXPECT_TRUE(m_dialogScripts.empty());
     }
