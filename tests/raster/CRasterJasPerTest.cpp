@@ -788,4 +788,37 @@ INSTANTIATE_TEST_SUITE_P(OpenJph, JasPerHighThroughputFile,
                          ::testing::ValuesIn(kHighThroughputCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Three components of 1 or 4 bits are scaled to 0..255, as ImageMagick reads them: a 1-bit
+// white (1, 1, 1) is white, not the samples taken as they are, almost black.
+TEST(JasPerDecoder, ThreeSmallComponentsSpanTheFullRange) {
+    if (!external::CommandExists("opj_compress")) GTEST_SKIP() << "OpenJPEG's tools not installed";
+    constexpr uint32_t kWidth = 16, kHeight = 8;
+    for (uint32_t bits : {1u, 4u}) {
+        const uint32_t maxval = (1u << bits) - 1;
+        TempDir dir;
+        std::vector<uint8_t> planes, expected(size_t{kWidth} * kHeight * 3);
+        for (uint32_t k = 0; k < 3; ++k) {
+            for (uint32_t y = 0; y < kHeight; ++y) {
+                for (uint32_t x = 0; x < kWidth; ++x) {
+                    const uint32_t v = (x * 7 + y * 3 + k * 5) % (maxval + 1);
+                    planes.push_back(static_cast<uint8_t>(v));
+                    expected[(size_t{y} * kWidth + x) * 3 + k] =
+                        static_cast<uint8_t>(v * 255 / maxval);
+                }
+            }
+        }
+        const std::string raw = dir.File("planes.raw"), file = dir.File("small.j2k");
+        ASSERT_TRUE(codectest::WriteFile(raw, planes));
+        ASSERT_TRUE(external::Run("opj_compress -n 2 -F 16,8,3," + std::to_string(bits) + ",u -i " +
+                                  raw + " -o " + file));
+        CRaster image;
+        ASSERT_TRUE(image.Load(file.c_str(), FORMAT_JPC)) << image.GetLastError();
+        EXPECT_EQ(image.GetBpp(), 24u);
+        EXPECT_EQ(RowsAsRgb(image), expected) << bits;
+        if (external::HaveImageMagick()) {
+            EXPECT_EQ(codectest::MagickRgb(file, dir.File("m.rgb")), expected) << bits;
+        }
+    }
+}
+
 }  // namespace
