@@ -22,18 +22,24 @@ constexpr const char* kNoMemory = "error: cannot allocate memory";
 // What OpenJPEG holds, in bytes (measured with its allocations counted, with room to spare):
 // the stream buffer and codec; per tile (coding parameters and index) and per component of a
 // tile; per code block (with its first ten segments and tag-tree nodes) and per precinct of a
-// band; per segment and per chunk a packet header adds (with the slack of their growing arrays).
+// band.
 constexpr double kCodecBytes = 2 << 20;
 constexpr double kTileBytes = 16384;
 constexpr double kTileComponentBytes = 1152;
 constexpr double kBlockBytes = 448;
 constexpr double kPrecinctBytes = 256;
-constexpr double kSegmentBytes = 48;
-constexpr double kChunkBytes = 48;
-// A packet header spends at least three bits on each segment and chunk it adds.
-constexpr double kPacketBytesPerStreamByte = 8.0 / 3 * (kSegmentBytes + kChunkBytes);
-// One packet adds at most 164 coding passes to a code block.
-constexpr double kPassesPerPacket = 164;
+// For every segment a packet touches in a code block OpenJPEG keeps a segment record (in an
+// array grown ten records at a time, the first ten counted with the block) and a chunk record
+// (in an array grown from n to 2n + 1 records); each array is one allocation, which costs the
+// allocator a little more.
+constexpr double kSegmentRecordBytes = 24;
+constexpr double kChunkRecordBytes = 16;
+constexpr double kAllocationBytes = 32;
+constexpr uint32_t kSegmentsInBlock = 10;
+// One packet adds at most 164 coding passes to a code block, and its header spends at least
+// three bits on the length of each segment they touch.
+constexpr uint32_t kPassesPerPacket = 164;
+constexpr double kLengthBits = 3;
 // The samples of one row or column the wavelet transform keeps per tile side sample.
 constexpr double kTransformBytesPerSide = 64;
 // What a CRaster of the picture holds beyond its pixels: header and a 256-entry palette.
@@ -70,6 +76,35 @@ private:
     CRasterStream& m_stream;
 };
 
+constexpr uint32_t kBypass = 0x01, kTermination = 0x04, kHighThroughput = 0x40;
+
+// The coding passes segment `index` of a code block holds (its first segment has index 0): 109
+// by default, one with termination on each pass, and with bypass 10, then 2 and 1 in turn.
+constexpr uint32_t SegmentPasses(uint32_t style, uint32_t index) {
+    if ((style & kTermination) != 0) return 1;
+    if ((style & kBypass) != 0) return index == 0 ? 10 : (index % 2 == 1 ? 2 : 1);
+    return 109;
+}
+
+// The most segments the passes of one packet touch in a code block of the given style, over
+// every segment and fill they may start in. A high-throughput block has a segment for its
+// cleanup pass and one for all later passes.
+constexpr uint32_t SegmentsPerPacket(uint32_t style) {
+    if ((style & kHighThroughput) != 0) return 2;
+    uint32_t most = 0;
+    for (uint32_t first = 0; first < 4; ++first) {
+        for (uint32_t held = 0; held < SegmentPasses(style, first); ++held) {
+            uint32_t touched = 0;
+            for (uint32_t s = first, left = kPassesPerPacket; left > 0; ++s, ++touched)
+                left -= std::min(left, SegmentPasses(style, s) - (s == first ? held : 0));
+            most = std::max(most, touched);
+        }
+    }
+    return most;
+}
+static_assert(SegmentsPerPacket(0) == 3 && SegmentsPerPacket(kBypass) == 110 &&
+              SegmentsPerPacket(kTermination) == kPassesPerPacket);
+
 struct Siz {
     uint64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0, tileW = 0, tileH = 0;
     uint64_t samples = 0, tiles = 0, largestComponent = 0, tallestComponent = 0;
@@ -78,23 +113,68 @@ struct Siz {
     bool direct = false;  // component 0 is unsigned 1, 4 or 8 bits: taken without conversion
 };
 
-// The most demanding of every coding style seen: most levels and layers, smallest code blocks
-// and precincts (exponents), and whether a segment may end with every coding pass.
-struct Styles {
+// One coding style, of a COD or COC segment: decomposition levels, code-block size and style,
+// and the precinct size of each resolution from the lowest (exponents).
+struct CodingStyle {
     uint32_t levels = 0;
-    uint32_t layers = 1;
-    uint32_t blockW = 10, blockH = 10;
-    uint32_t lowPrecinctW = 15, lowPrecinctH = 15;  // lowest resolution
-    uint32_t precinctW = 15, precinctH = 15;        // the others
-    bool segmentPerPass = false;
+    uint32_t blockW = 6, blockH = 6;
+    uint32_t blockStyle = 0;
+    std::vector<std::pair<uint32_t, uint32_t>> precincts;
+    bool operator==(const CodingStyle&) const = default;
+};
+
+// Beyond this many different coding styles, one that demands the most of each counts for all.
+constexpr size_t kMaxStyles = 64;
+
+// The coding styles seen, each tile component decoding with one of them, and what every tile
+// holds besides.
+struct Styles {
+    std::vector<CodingStyle> coding;
+    uint32_t levels = 0;          // the most of any style
+    uint32_t layers = 1;          // the most of any COD segment
+    bool highThroughput = false;  // some style codes its blocks with the high-throughput coder
     // Bytes of the main header's component transform segments, which every tile copies.
     double sharedBytes = 0;
+
+    void Add(CodingStyle style) {
+        levels = std::max(levels, style.levels);
+        highThroughput = highThroughput || (style.blockStyle & kHighThroughput) != 0;
+        if (std::find(coding.begin(), coding.end(), style) == coding.end())
+            coding.push_back(std::move(style));
+        if (coding.size() > kMaxStyles) coding = {MostDemanding()};
+    }
+    // The most levels, smallest code blocks, the style ending the most segments in a packet,
+    // and the smallest precincts at the lowest resolution and at the others.
+    CodingStyle MostDemanding() const {
+        CodingStyle most;
+        most.levels = levels;
+        most.blockW = most.blockH = 10;
+        std::pair<uint32_t, uint32_t> low{15, 15}, others{15, 15};
+        for (const CodingStyle& c : coding) {
+            most.blockW = std::min(most.blockW, c.blockW);
+            most.blockH = std::min(most.blockH, c.blockH);
+            if (SegmentsPerPacket(c.blockStyle) > SegmentsPerPacket(most.blockStyle))
+                most.blockStyle = c.blockStyle;
+            for (size_t r = 0; r < c.precincts.size(); ++r) {
+                auto& p = r == 0 ? low : others;
+                p = {std::min(p.first, c.precincts[r].first),
+                     std::min(p.second, c.precincts[r].second)};
+            }
+        }
+        most.precincts.assign(levels + 1, others);
+        most.precincts[0] = low;
+        return most;
+    }
     void AssumeWorst() {
-        levels = 32;
+        CodingStyle worst;
+        worst.levels = levels = 32;
+        worst.blockW = worst.blockH = 0;
+        worst.blockStyle = kTermination;
+        worst.precincts.assign(33, {1, 1});
+        worst.precincts[0] = {0, 0};
+        coding = {worst};
         layers = 65535;
-        blockW = blockH = lowPrecinctW = lowPrecinctH = 0;
-        precinctW = precinctH = 1;
-        segmentPerPass = true;
+        highThroughput = true;
     }
 };
 
@@ -149,24 +229,20 @@ Siz ReadSiz(CReader& in) {
 
 // The part of a COD or COC segment from the decomposition levels on.
 void ReadCodingStyle(CReader& in, bool precincts, Styles& styles) {
-    const uint32_t levels = in.Get(1);
-    styles.levels = std::max(styles.levels, std::min(levels, 32u));
-    styles.blockW = std::min(styles.blockW, in.Get(1) + 2);
-    styles.blockH = std::min(styles.blockH, in.Get(1) + 2);
-    // Bypass, termination on each pass and high-throughput blocks end segments early.
-    if ((in.Get(1) & 0x45) != 0) styles.segmentPerPass = true;
+    CodingStyle style;
+    style.levels = std::min(in.Get(1), 32u);
+    style.blockW = in.Get(1) + 2;
+    style.blockH = in.Get(1) + 2;
+    style.blockStyle = in.Get(1);
     in.Get(1);  // transform
-    for (uint32_t r = 0; precincts && r <= levels; ++r) {
-        const uint32_t sizes = in.Get(1), w = sizes & 15, h = sizes >> 4;
-        if (r == 0) {
-            styles.lowPrecinctW = std::min(styles.lowPrecinctW, w);
-            styles.lowPrecinctH = std::min(styles.lowPrecinctH, h);
-        } else {
-            // The decoder refuses size 0 above the lowest resolution.
-            styles.precinctW = std::min(styles.precinctW, std::max(w, 1u));
-            styles.precinctH = std::min(styles.precinctH, std::max(h, 1u));
-        }
+    style.precincts.assign(style.levels + 1, {15, 15});
+    for (uint32_t r = 0; precincts && r <= style.levels; ++r) {
+        const uint32_t sizes = in.Get(1);
+        // The decoder refuses size 0 above the lowest resolution.
+        const uint32_t least = r == 0 ? 0 : 1;
+        style.precincts[r] = {std::max(sizes & 15, least), std::max(sizes >> 4, least)};
     }
+    styles.Add(std::move(style));
 }
 
 // The markers the decoder knows. In the main header it skips any other marker by looking at
@@ -288,14 +364,51 @@ Container FindCodeStream(CReader& in, Kind kind, uint64_t left) {
     throw JasPerFailure{kBadData};
 }
 
-// Code blocks, precincts and samples of the largest tile.
+// The segment and chunk records beyond a code block's first segments for n segments touched by
+// its packets.
+double BlockRecordBytes(double n) {
+    if (n <= 0) return 0;
+    double bytes = 0;
+    const double segments = std::ceil(n / kSegmentsInBlock) * kSegmentsInBlock;
+    if (segments > kSegmentsInBlock)
+        bytes += (segments - kSegmentsInBlock) * kSegmentRecordBytes + kAllocationBytes;
+    const double chunks = std::exp2(std::ceil(std::log2(n + 1))) - 1;
+    return bytes + chunks * kChunkRecordBytes + kAllocationBytes;
+}
+
+// Code blocks, precincts and samples of the largest tile, each component counted with the
+// coding style that demands the most of it.
 struct TileCounts {
     double blocks = 0;
     double precincts = 0;         // of every band
     double largestPrecincts = 0;  // of one resolution of one component
     double samples = 0;
     double side = 0;
+    double blockRecords = 0;      // when every packet touches the most segments in every block
+    double segmentsPerBlock = 0;  // the most segments the packets touch in one block
 };
+
+// Code blocks and precincts of one tile component of w × h samples in the given style.
+TileCounts CountComponent(double w, double h, const CodingStyle& style) {
+    TileCounts t;
+    for (uint32_t r = 0; r <= style.levels; ++r) {
+        const uint32_t shift = style.levels - r;
+        const double rw = CeilShift(w, shift) + 1, rh = CeilShift(h, shift) + 1;
+        const auto [pw, ph] = style.precincts[r];
+        const double precincts = (CeilShift(rw, pw) + 1) * (CeilShift(rh, ph) + 1);
+        // Code blocks are at most a precinct, in a band of half the resolution above level 0.
+        const uint32_t half = r == 0 ? 0 : 1;
+        const uint32_t bw = std::min(style.blockW, pw - half);
+        const uint32_t bh = std::min(style.blockH, ph - half);
+        const double bands = r == 0 ? 1 : 3;
+        const double bandW = r == 0 ? rw : std::ceil(rw / 2) + 1;
+        const double bandH = r == 0 ? rh : std::ceil(rh / 2) + 1;
+        t.blocks += bands * (CeilShift(bandW, bw) + 1) * (CeilShift(bandH, bh) + 1);
+        t.precincts += bands * precincts;
+        t.largestPrecincts = std::max(t.largestPrecincts, precincts);
+    }
+    return t;
+}
 
 TileCounts CountTile(const Siz& siz, const Styles& styles) {
     TileCounts t;
@@ -305,25 +418,41 @@ TileCounts CountTile(const Siz& siz, const Styles& styles) {
         const double w = std::ceil(width / dx) + 1, h = std::ceil(height / dy) + 1;
         t.samples += w * h;
         t.side = std::max({t.side, w, h});
-        for (uint32_t r = 0; r <= styles.levels; ++r) {
-            const uint32_t shift = styles.levels - r;
-            const double rw = CeilShift(w, shift) + 1, rh = CeilShift(h, shift) + 1;
-            const uint32_t pw = r == 0 ? styles.lowPrecinctW : styles.precinctW;
-            const uint32_t ph = r == 0 ? styles.lowPrecinctH : styles.precinctH;
-            const double precincts = (CeilShift(rw, pw) + 1) * (CeilShift(rh, ph) + 1);
-            // Code blocks are at most a precinct, in a band of half the resolution above level 0.
-            const uint32_t half = r == 0 ? 0 : 1;
-            const uint32_t bw = std::min(styles.blockW, pw - half);
-            const uint32_t bh = std::min(styles.blockH, ph - half);
-            const double bands = r == 0 ? 1 : 3;
-            const double bandW = r == 0 ? rw : std::ceil(rw / 2) + 1;
-            const double bandH = r == 0 ? rh : std::ceil(rh / 2) + 1;
-            t.blocks += bands * (CeilShift(bandW, bw) + 1) * (CeilShift(bandH, bh) + 1);
-            t.precincts += bands * precincts;
-            t.largestPrecincts = std::max(t.largestPrecincts, precincts);
+        TileCounts most;
+        for (const CodingStyle& style : styles.coding) {
+            const TileCounts c = CountComponent(w, h, style);
+            const double segments =
+                SegmentsPerPacket(style.blockStyle) * static_cast<double>(styles.layers);
+            most.blocks = std::max(most.blocks, c.blocks);
+            most.precincts = std::max(most.precincts, c.precincts);
+            most.largestPrecincts = std::max(most.largestPrecincts, c.largestPrecincts);
+            most.blockRecords = std::max(most.blockRecords, c.blocks * BlockRecordBytes(segments));
+            most.segmentsPerBlock = std::max(most.segmentsPerBlock, segments);
         }
+        t.blocks += most.blocks;
+        t.precincts += most.precincts;
+        t.largestPrecincts = std::max(t.largestPrecincts, most.largestPrecincts);
+        t.blockRecords += most.blockRecords;
+        t.segmentsPerBlock = std::max(t.segmentsPerBlock, most.segmentsPerBlock);
     }
     return t;
+}
+
+// The segment and chunk records of the tile's code blocks (`growth` times over, for structures
+// that several tiles grow) in a stream of `stream` bytes. Two bounds hold and the smaller is
+// taken: every block holds what its packets may add; and every segment a packet touches costs
+// its header a length of at least three bits, so the stream pays for every record (a block
+// holds at most one segment and one chunk record per length read, its arrays at most twice the
+// records, and only a block with records has arrays). While an array grows, the old one is held
+// beside the new one, one block at a time.
+double RecordBytes(const TileCounts& t, double growth, double stream) {
+    const double byPackets = growth * t.blockRecords + BlockRecordBytes(t.segmentsPerBlock);
+    const double lengths = 8 * stream / kLengthBits;
+    const double arrays = 2 * std::min(growth * t.blocks, lengths);
+    const double byHeaderBits = lengths * (kSegmentRecordBytes + 2 * kChunkRecordBytes) +
+                                arrays * kAllocationBytes +
+                                BlockRecordBytes(std::min(t.segmentsPerBlock, lengths));
+    return std::min(byPackets, byHeaderBits);
 }
 
 // The most OpenJPEG holds at once while it decodes the whole picture.
@@ -342,11 +471,7 @@ double DecoderPeak(const Siz& siz, const Styles& styles, const Container& file, 
     // precinct of the busiest resolution.
     bytes += 2 * (layers + 1) * comps * (styles.levels + 1) * t.largestPrecincts;
     bytes += kTransformBytesPerSide * t.side;
-    // Segments and chunks beyond a code block's first: bounded by the packets' count and by
-    // the header bits they take.
-    const double segments = styles.segmentPerPass ? kPassesPerPacket : 2;
-    const double perPacket = segments * kSegmentBytes + (segments + 1) * kChunkBytes;
-    bytes += std::min(t.blocks * layers * perPacket, kPacketBytesPerStreamByte * stream);
+    bytes += RecordBytes(t, growth, stream);
     // A palette makes a component of every channel while the decoded ones are still held.
     bytes += 4.0 * file.channels * static_cast<double>(siz.largestComponent);
     return bytes;
@@ -366,33 +491,53 @@ double ReaderPeak(const Siz& siz, const Container& file) {
 
 }  // namespace
 
-double DecodePeakBound(CRasterStream& stream, Kind kind) {
+namespace {
+
+// What the headers of the JP2 file or code stream at the stream's position declare.
+struct Headers {
+    Container file;
+    Siz siz;
+    Styles styles;
+    double length = 0;  // bytes from the position to the end
+};
+
+Headers Walk(CRasterStream& stream, Kind kind) {
     const long start = stream.Tell();
     CReader in(stream);
+    Headers h;
     const uint64_t left = Remaining(stream);
-    const Container file = FindCodeStream(in, kind, left);
+    h.length = static_cast<double>(left);
+    h.file = FindCodeStream(in, kind, left);
     const long streamStart = in.Tell();
-    const Siz siz = ReadSiz(in);
-    if (file.channels > 64) throw JasPerFailure{"error: too much components"};
-
-    Styles styles;
+    h.siz = ReadSiz(in);
+    if (h.file.channels > 64) throw JasPerFailure{"error: too much components"};
     try {
-        ReadSegments(in, kSOT, siz.components, true, styles);
+        ReadSegments(in, kSOT, h.siz.components, true, h.styles);
         in.SeekTo(in.Tell() - 2);
-        ReadTileParts(in, static_cast<uint64_t>(streamStart) + file.length, siz.components, styles);
+        ReadTileParts(in, static_cast<uint64_t>(streamStart) + h.file.length, h.siz.components,
+                      h.styles);
     } catch (const JasPerFailure&) {
         // A main header that cannot be walked here may still be read by the decoder, which
         // skips what it does not know: assume the most demanding coding style.
-        styles.AssumeWorst();
+        h.styles.AssumeWorst();
     }
+    if (h.styles.coding.empty()) h.styles.AssumeWorst();
     stream.Seek(start, 0);
-    const double length = static_cast<double>(left);
-    return std::max(DecoderPeak(siz, styles, file, length), ReaderPeak(siz, file));
+    return h;
 }
 
-void CheckCodeStream(CRasterStream& stream, Kind kind) {
-    if (DecodePeakBound(stream, kind) > static_cast<double>(RASTER_MAX_MEMORY))
-        throw JasPerFailure{kNoMemory};
+double PeakBound(const Headers& h) {
+    return std::max(DecoderPeak(h.siz, h.styles, h.file, h.length), ReaderPeak(h.siz, h.file));
+}
+
+}  // namespace
+
+double DecodePeakBound(CRasterStream& stream, Kind kind) { return PeakBound(Walk(stream, kind)); }
+
+bool CheckCodeStream(CRasterStream& stream, Kind kind) {
+    const Headers h = Walk(stream, kind);
+    if (PeakBound(h) > static_cast<double>(RASTER_MAX_MEMORY)) throw JasPerFailure{kNoMemory};
+    return h.styles.highThroughput;
 }
 
 }  // namespace jasper

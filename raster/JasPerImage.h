@@ -41,12 +41,19 @@ Kind Detect(CRasterStream& stream);
 // (OpenJPEG's and the reader's), in bytes, as bounded from its headers before OpenJPEG
 // allocates what they declare. Throws when the headers cannot be read. The position is kept.
 double DecodePeakBound(CRasterStream& stream, Kind kind);
-// Throws "error: cannot allocate memory" when that bound passes RASTER_MAX_MEMORY.
-void CheckCodeStream(CRasterStream& stream, Kind kind);
+// Throws "error: cannot allocate memory" when that bound passes RASTER_MAX_MEMORY. Answers
+// whether OpenJPEG would decode high-throughput code blocks (or the headers could not be
+// walked to tell).
+bool CheckCodeStream(CRasterStream& stream, Kind kind);
 
 // Each reader fills image from the stream; each writer takes components with maxval 255
 // (one grey or three red, green, blue components of equal size) and writes the whole file.
 void DecodeOpenJpeg(CRasterStream& stream, Kind kind, Image& image);
+// OpenJPEG's decoding itself, after the check of the headers.
+void ReadOpenJpeg(CRasterStream& stream, Kind kind, Image& image);
+// ReadOpenJpeg in a child process, whose end (an assertion of OpenJPEG's high-throughput
+// decoder on a damaged code block ends the process) is a failure of this decode only.
+void ReadOpenJpegApart(CRasterStream& stream, Kind kind, Image& image);
 void EncodeOpenJpeg(CRasterStream& stream, Kind kind, const Image& image, double rate);
 void DecodePnm(CRasterStream& stream, Image& image);
 void EncodePnm(CRasterStream& stream, const Image& image);

@@ -80,7 +80,14 @@ void Quiet(opj_codec_t* codec) {
 }  // namespace
 
 void DecodeOpenJpeg(CRasterStream& source, Kind kind, Image& image) {
-    CheckCodeStream(source, kind);
+    if (CheckCodeStream(source, kind)) {
+        ReadOpenJpegApart(source, kind, image);
+    } else {
+        ReadOpenJpeg(source, kind, image);
+    }
+}
+
+void ReadOpenJpeg(CRasterStream& source, Kind kind, Image& image) {
     StreamContext context{&source, source.Tell()};
     StreamPtr stream = MakeStream(context, true, "error: cannot open standard input");
     CodecPtr codec(opj_create_decompress(kind == Kind::Jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CRaster.h"
@@ -565,7 +566,6 @@ TEST_P(JasPerHeaderWalk, ReadsWhatOpenJpegReads) {
 INSTANTIATE_TEST_SUITE_P(Odd, JasPerHeaderWalk, ::testing::ValuesIn(kWalkCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-
 // Valid files at the bounds of the uncompressed formats (a file holds every row): uniform
 // pictures of about 24 megapixels from the library (the colour PNM of six: the bound is the
 // same 1:1 at any size), odd sizes whose rows are padded, and files of ImageMagick.
@@ -647,6 +647,178 @@ TEST(JasPerDecoder, ReadsRunLengthRasterOfLongestRuns) {
     EXPECT_EQ(image.GetHeight(), 4001u);
     EXPECT_EQ(image.GetBpp(), 8u);
     EXPECT_TRUE(codectest::IsUniform(image, colour));
+}
+
+// ---- high-throughput code streams ----------------------------------------------------------
+
+std::string DataFile(const std::string& name) {
+    return std::string(TESSELO_TEST_DATA) + "/jpeg2000/" + name;
+}
+
+// The code stream in a JP2 file: signature, file type, header (image header with the code
+// stream's size, components and depth; sRGB or grey) and the code-stream box.
+std::vector<uint8_t> InJp2Box(const std::vector<uint8_t>& stream) {
+    auto read32 = [&](size_t at) {
+        return uint32_t{stream[at]} << 24 | uint32_t{stream[at + 1]} << 16 |
+               uint32_t{stream[at + 2]} << 8 | stream[at + 3];
+    };
+    const uint32_t width = read32(8) - read32(16), height = read32(12) - read32(20);
+    const uint8_t components = stream[41], depth = stream[42];
+    std::vector<uint8_t> b = {0, 0, 0, 12, 'j', 'P', ' ', ' ', 0x0D, 0x0A, 0x87, 0x0A};
+    b = Cat(Cat(b, Be32({20})), Bytes("ftypjp2 "));
+    b = Cat(Cat(b, Be32({0})), Bytes("jp2 "));
+    b = Cat(Cat(b, Be32({8 + 22 + 15})), Bytes("jp2h"));
+    b = Cat(Cat(b, Be32({22})), Bytes("ihdr"));
+    b = Cat(b, Be32({height, width}));
+    b = Cat(b, {0, components, depth, 7, 0, 0});
+    b = Cat(Cat(b, Be32({15})), Bytes("colr"));
+    b = Cat(b, {1, 0, 0});
+    b = Cat(b, Be32({components == 3 ? 16u : 17u}));
+    b = Cat(Cat(b, Be32({8 + static_cast<uint32_t>(stream.size())})), Bytes("jp2c"));
+    return Cat(b, stream);
+}
+
+// A code stream found by fuzzing: one of its high-throughput code blocks makes the system's
+// OpenJPEG fail an assertion, which ends the process that decodes it. Read as a code stream, in
+// a JP2 file and through auto-detection, it is refused like any damaged file.
+TEST(JasPerHighThroughput, CodeBlockFailingOpenJpegsAssertionIsRefused) {
+    const std::vector<uint8_t> stream = codectest::ReadFile(DataFile("htj2k-mel-assert.j2k"));
+    ASSERT_EQ(stream.size(), 570u);
+    TempDir dir;
+    const std::string j2k = dir.File("damaged.j2k"), jp2 = dir.File("damaged.jp2");
+    ASSERT_TRUE(codectest::WriteFile(j2k, stream));
+    ASSERT_TRUE(codectest::WriteFile(jp2, InJp2Box(stream)));
+    const struct {
+        std::string file;
+        uint32_t id;
+        const char* error;
+    } cases[] = {{j2k, FORMAT_JPC, "error: cannot load image data"},
+                 {jp2, FORMAT_JP2, "error: cannot load image data"},
+                 {j2k, FORMAT_UNKNOWN, "Decode: Unknown or wrong format"},
+                 {jp2, FORMAT_UNKNOWN, "Decode: Unknown or wrong format"}};
+    for (const auto& c : cases) {
+        CRaster image;
+        EXPECT_FALSE(image.Load(c.file.c_str(), c.id)) << c.file << " " << c.id;
+        EXPECT_STREQ(image.GetLastError(), c.error) << c.file << " " << c.id;
+        EXPECT_FALSE(image.IsValid());
+    }
+    for (uint32_t id : {uint32_t{FORMAT_JPC}, uint32_t{FORMAT_UNKNOWN}}) {
+        CRaster image;
+        EXPECT_FALSE(DecodeBytes(image, stream, id)) << id;
+    }
+}
+
+// A photo-like picture: smooth gradients with grain, as 8-bit grey or red-green-blue samples.
+std::vector<uint8_t> PhotoSamples(uint32_t width, uint32_t height, int channels) {
+    std::vector<uint8_t> samples;
+    samples.reserve(size_t{width} * height * channels);
+    uint32_t noise = 12345;
+    for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t x = 0; x < width; ++x) {
+            for (int k = 0; k < channels; ++k) {
+                noise = noise * 1103515245u + 12345u;
+                const int grain = static_cast<int>((noise >> 16) % 17) - 8;
+                const int v = static_cast<int>((x * (3 + k) + y * (5 - k)) % 256) / 2 + 64 + grain;
+                samples.push_back(static_cast<uint8_t>(std::clamp(v, 0, 255)));
+            }
+        }
+    }
+    return samples;
+}
+
+struct HighThroughputCase {
+    const char* name;
+    bool colour;
+    const char* options;  // of ojph_compress
+    bool lossless;
+};
+
+const HighThroughputCase kHighThroughputCases[] = {
+    {"RgbLossless", true, "-reversible true", true},
+    {"GreyLossless", false, "-reversible true", true},
+    {"RgbLossy", true, "-qstep 0.02", false},
+    {"TilesAndSmallBlocks", true,
+     "-reversible true -tile_size '{128,96}' -block_size '{16,32}' -num_decomps 3", true},
+    {"PrecinctsCprl", false,
+     "-reversible true -prog_order CPRL -precincts '{32,32},{64,64}' -num_decomps 4", true},
+};
+
+class JasPerHighThroughputFile : public ::testing::TestWithParam<HighThroughputCase> {};
+
+// Valid high-throughput code streams, as OpenJPH writes them, load as a code stream, in a JP2
+// file and through auto-detection: lossless ones with the picture's own samples, all as
+// ImageMagick reads them.
+TEST_P(JasPerHighThroughputFile, LoadsWithItsPixels) {
+    if (!external::CommandExists("ojph_compress")) GTEST_SKIP() << "OpenJPH's tools not installed";
+    const HighThroughputCase& c = GetParam();
+    constexpr uint32_t kWidth = 301, kHeight = 203;
+    TempDir dir;
+    const std::vector<uint8_t> samples = PhotoSamples(kWidth, kHeight, c.colour ? 3 : 1);
+    const std::string in = dir.File(c.colour ? "in.ppm" : "in.pgm");
+    const std::string j2k = dir.File("ht.j2c"), jp2 = dir.File("ht.jp2");
+    ASSERT_TRUE(codectest::WriteFile(in, codectest::Netpbm(kWidth, kHeight, c.colour, samples)));
+    ASSERT_TRUE(external::Run("ojph_compress -i " + in + " -o " + j2k + " " + c.options));
+    ASSERT_TRUE(codectest::WriteFile(jp2, InJp2Box(codectest::ReadFile(j2k))));
+    std::vector<uint8_t> expected;
+    if (c.lossless)
+        for (uint8_t v : samples) expected.insert(expected.end(), c.colour ? 1 : 3, v);
+    if (external::HaveImageMagick()) {
+        const std::vector<uint8_t> magick = codectest::MagickRgb("j2k:" + j2k, dir.File("m.rgb"));
+        if (c.lossless) {
+            EXPECT_EQ(magick, expected);
+        } else {
+            expected = magick;
+        }
+    }
+    const std::pair<std::string, uint32_t> reads[] = {
+        {j2k, FORMAT_JPC}, {jp2, FORMAT_JP2}, {j2k, FORMAT_UNKNOWN}, {jp2, FORMAT_UNKNOWN}};
+    for (const auto& [file, id] : reads) {
+        CRaster image;
+        ASSERT_TRUE(image.Load(file.c_str(), id)) << file << " " << id << image.GetLastError();
+        EXPECT_EQ(image.GetWidth(), kWidth);
+        EXPECT_EQ(image.GetHeight(), kHeight);
+        EXPECT_EQ(image.GetBpp(), c.colour ? 24u : 8u);
+        if (!expected.empty()) {
+            EXPECT_EQ(RowsAsRgb(image), expected) << file << " " << id;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(OpenJph, JasPerHighThroughputFile,
+                         ::testing::ValuesIn(kHighThroughputCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Three components of 1 or 4 bits are scaled to 0..255, as ImageMagick reads them: a 1-bit
+// white (1, 1, 1) is white, not the samples taken as they are, almost black.
+TEST(JasPerDecoder, ThreeSmallComponentsSpanTheFullRange) {
+    if (!external::CommandExists("opj_compress")) GTEST_SKIP() << "OpenJPEG's tools not installed";
+    constexpr uint32_t kWidth = 16, kHeight = 8;
+    for (uint32_t bits : {1u, 4u}) {
+        const uint32_t maxval = (1u << bits) - 1;
+        TempDir dir;
+        std::vector<uint8_t> planes, expected(size_t{kWidth} * kHeight * 3);
+        for (uint32_t k = 0; k < 3; ++k) {
+            for (uint32_t y = 0; y < kHeight; ++y) {
+                for (uint32_t x = 0; x < kWidth; ++x) {
+                    const uint32_t v = (x * 7 + y * 3 + k * 5) % (maxval + 1);
+                    planes.push_back(static_cast<uint8_t>(v));
+                    expected[(size_t{y} * kWidth + x) * 3 + k] =
+                        static_cast<uint8_t>(v * 255 / maxval);
+                }
+            }
+        }
+        const std::string raw = dir.File("planes.raw"), file = dir.File("small.j2k");
+        ASSERT_TRUE(codectest::WriteFile(raw, planes));
+        ASSERT_TRUE(external::Run("opj_compress -n 2 -F 16,8,3," + std::to_string(bits) + ",u -i " +
+                                  raw + " -o " + file));
+        CRaster image;
+        ASSERT_TRUE(image.Load(file.c_str(), FORMAT_JPC)) << image.GetLastError();
+        EXPECT_EQ(image.GetBpp(), 24u);
+        EXPECT_EQ(RowsAsRgb(image), expected) << bits;
+        if (external::HaveImageMagick()) {
+            EXPECT_EQ(codectest::MagickRgb(file, dir.File("m.rgb")), expected) << bits;
+        }
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "CRaster.h"
 #include "CRasterMemoryStream.h"
 #include "CodecTestSupport.h"
+#include "ExternalTools.h"
 #include "JasPerImage.h"
 #include "JpegTestSupport.h"
 #include "TempDir.h"
@@ -457,10 +459,76 @@ struct CodeStream {
     bool everyTile = false;                 // a tile part for every tile, not only tile 0
     int transformSegments = 0;    // main-header component transform segments of 60000 bytes
     uint8_t paletteChannels = 0;  // JP2: a palette of that many channels over component 0
+    // Not 0: one tile of one resolution level, precincts of one code block, and every packet
+    // adds this many coding passes to its block, each segment empty.
+    uint8_t passesPerPacket = 0;
 };
 
+// Packet headers as the decoder reads them: bits from the most significant on, seven bits in a
+// byte after 0xFF, and a 0 byte after a header that ends with 0xFF.
+class PacketBits {
+public:
+    explicit PacketBits(Bytes& out) : m_out(out) {}
+    void Put(uint32_t value, int count) {
+        while (count-- > 0) {
+            if (m_free == 0) Emit();
+            m_byte = static_cast<uint8_t>(m_byte | ((value >> count) & 1) << --m_free);
+            m_pending = true;
+        }
+    }
+    // The number of coding passes (1 to 164) as a packet header codes it.
+    void Passes(uint32_t n) {
+        if (n == 1) return Put(0, 1);
+        if (n == 2) return Put(2, 2);
+        if (n <= 5) return Put(0xC | (n - 3), 4);
+        if (n <= 36) return Put(0x1E0 | (n - 6), 9);
+        Put(0xFF80 | (n - 37), 16);
+    }
+    void End() {
+        if (m_pending) Emit();
+        if (m_out.back() == 0xFF) m_out.push_back(0);
+    }
+
+private:
+    void Emit() {
+        m_out.push_back(m_byte);
+        m_free = m_byte == 0xFF ? 7 : 8;
+        m_byte = 0;
+        m_pending = false;
+    }
+    Bytes& m_out;
+    uint8_t m_byte = 0;
+    int m_free = 8;
+    bool m_pending = false;
+};
+
+// The packets of a code stream with passesPerPacket set (and termination on each pass): in
+// layer order, each including its precinct's block (no zero bit planes) with the passes, every
+// segment of length 0 (three bits).
+Bytes FullPackets(const CodeStream& s) {
+    Bytes data;
+    const uint32_t side = 1u << s.blockExponent;
+    const uint32_t precincts = ((s.width + side - 1) / side) * ((s.height + side - 1) / side);
+    for (uint32_t layer = 0; layer < s.layers; ++layer) {
+        for (uint32_t p = 0; p < uint32_t{s.components} * precincts; ++p) {
+            PacketBits bits(data);
+            bits.Put(1, 1);  // not empty
+            if (layer == 0) {
+                bits.Put(3, 2);  // included, no zero bit plane
+            } else {
+                bits.Put(1, 1);  // included again
+            }
+            bits.Passes(s.passesPerPacket);
+            bits.Put(0, 1);  // lengths of three bits
+            for (uint32_t k = 0; k < s.passesPerPacket; ++k) bits.Put(0, 3);
+            bits.End();
+        }
+    }
+    return data;
+}
+
 // A reversible code stream with the main header described and one tile part of 8 data bytes
-// (each an empty packet) for tile 0 or for every tile.
+// (each an empty packet) for tile 0 or for every tile, or of full packets.
 Bytes J2kCodeStream(const CodeStream& s) {
     Bytes b;
     PutBe16(b, 0xFF4F);
@@ -472,7 +540,8 @@ Bytes J2kCodeStream(const CodeStream& s) {
         PutBe32(b, v);
     PutBe16(b, s.components);
     for (int c = 0; c < s.components; ++c) codectest::Append(b, {7, 1, 1});
-    const bool precincts = s.precinctExponent >= 0;
+    const int precinctExponent = s.passesPerPacket ? s.blockExponent : s.precinctExponent;
+    const bool precincts = precinctExponent >= 0;
     PutBe16(b, 0xFF52);
     PutBe16(b, 12 + (precincts ? s.levels + 1 : 0));
     codectest::Append(b, {uint8_t(precincts ? 1 : 0), 0});
@@ -480,7 +549,7 @@ Bytes J2kCodeStream(const CodeStream& s) {
     codectest::Append(b, {0, s.levels, uint8_t(s.blockExponent - 2), uint8_t(s.blockExponent - 2),
                           s.blockStyle, 1});
     for (int r = 0; precincts && r <= s.levels; ++r)
-        b.push_back(static_cast<uint8_t>(s.precinctExponent * 0x11));
+        b.push_back(static_cast<uint8_t>(precinctExponent * 0x11));
     PutBe16(b, 0xFF5C);
     PutBe16(b, 4 + 3 * s.levels);
     for (int i = 0; i < 2 + 3 * s.levels; ++i) b.push_back(0x40);
@@ -496,14 +565,15 @@ Bytes J2kCodeStream(const CodeStream& s) {
     const uint32_t tileH = s.tileHeight ? s.tileHeight : s.height;
     const uint32_t tiles =
         s.everyTile ? ((s.width + tileW - 1) / tileW) * ((s.height + tileH - 1) / tileH) : 1;
+    const Bytes packets = s.passesPerPacket ? FullPackets(s) : Bytes(8, 0);
     for (uint32_t t = 0; t < tiles; ++t) {
         PutBe16(b, 0xFF90);
         PutBe16(b, 10);
         PutBe16(b, t);
-        PutBe32(b, 22);
+        PutBe32(b, 14 + static_cast<uint32_t>(packets.size()));
         codectest::Append(b, {0, 1});
         PutBe16(b, 0xFF93);
-        codectest::Append(b, Bytes(8, 0));
+        codectest::Append(b, packets);
     }
     PutBe16(b, 0xFFD9);
     return b;
@@ -570,9 +640,11 @@ struct J2kDecoded {
 J2kDecoded DecodeJ2kMetered(const Bytes& bytes, uint32_t format) {
     J2kDecoded result;
     CRaster image;
+    // The decoder reads the bytes where they are: a refusal shows only what it allocates.
+    CRasterMemoryStream stream(const_cast<uint8_t*>(bytes.data()), static_cast<long>(bytes.size()));
     {
         AllocationMeter meter;
-        result.loaded = codectest::DecodeBytes(image, bytes, format);
+        result.loaded = image.Decode(&stream, format);
         result.peak = meter.PeakBytes();
     }
     result.error = image.GetLastError();
@@ -619,6 +691,10 @@ const J2kShape kJ2kShapes[] = {
      FORMAT_JPC,
      {.width = 1000, .height = 1000, .tileWidth = 100, .tileHeight = 100, .transformSegments = 8}},
     {"PaletteChannels", FORMAT_JP2, {.width = 1000, .height = 1000, .paletteChannels = 40}},
+    // Packet headers that touch 164 segments of every block in each of 40 layers.
+    {"PacketsTouchingEverySegment",
+     FORMAT_JPC,
+     {.width = 512, .height = 512, .layers = 40, .blockStyle = 4, .passesPerPacket = 164}},
 };
 
 class J2kDecoderMemory : public ::testing::TestWithParam<J2kShape> {};
@@ -665,6 +741,12 @@ const J2kLine kJ2kLines[] = {
      {.width = 255, .height = 257, .tileWidth = 1, .tileHeight = 1, .components = 14},
      {.width = 255, .height = 257, .tileWidth = 1, .tileHeight = 1, .components = 15},
      false},
+    // Packet headers touching 164 segments of each of 4096 blocks in every layer: one layer
+    // more holds about 27 MB more in segment and chunk records.
+    {"PacketsTouchingEverySegment",
+     {.width = 4096, .height = 4096, .layers = 52, .blockStyle = 4, .passesPerPacket = 164},
+     {.width = 4096, .height = 4096, .layers = 53, .blockStyle = 4, .passesPerPacket = 164},
+     false},
 };
 
 class J2kMemoryLine : public ::testing::TestWithParam<J2kLine> {};
@@ -686,6 +768,111 @@ TEST_P(J2kMemoryLine, JustInsideLoadsAndJustPastIsRefusedFromTheHeaders) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bound, J2kMemoryLine, ::testing::ValuesIn(kJ2kLines),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Archival files as opj_compress writes them of a photo-like picture: code-block styles that end
+// segments early (bypass, termination on each pass) or reset and mark them, many quality layers
+// down to a lossless one, precincts and tiles; among them the recipe of an archive at 12
+// megapixels. Each loads with ImageMagick's pixels and holds no more than the bound of its
+// headers, which lies below the cap.
+struct J2kArchival {
+    const char* name;
+    uint32_t width, height;
+    std::string options;
+};
+
+void PrintTo(const J2kArchival& c, std::ostream* out) { *out << c.name; }
+
+// Quality layers at the given compression ratios, the last lossless.
+std::string Layers(std::initializer_list<int> ratios) {
+    std::string list;
+    for (int r : ratios) list += std::to_string(r) + ",";
+    return "-r " + list + "1";
+}
+
+std::string ManyLayers(int count) {
+    std::string list = "-r ";
+    for (int i = count - 1; i > 0; --i) list += std::to_string(2 * i) + ",";
+    return list + "1";
+}
+
+const J2kArchival kJ2kArchival[] = {
+    {"BypassRecipe", 4000, 3000,
+     "-M 1 -n 6 " + Layers({320, 160, 80, 40, 20, 10, 8, 6, 4, 3, 2}) +
+         " -p RPCL -c [256,256],[256,256],[128,128] -SOP -EPH"},
+    {"TerminationOnEachPass", 640, 480,
+     "-M 4 -n 6 " + Layers({320, 160, 80, 40, 20, 10, 8, 6, 4, 3, 2}) + " -p RPCL -c [128,128]"},
+    {"BypassAndTerminationInTiles", 640, 480,
+     "-M 5 -n 4 -t 256,256 " + Layers({100, 50, 20, 10, 5, 2}) + " -p LRCP"},
+    {"TerminationSmallBlocksManyLayers", 320, 240, "-M 4 -n 4 -b 16,16 " + ManyLayers(31)},
+    {"ResetsAndSegmentMarkers", 640, 480,
+     "-M 58 -n 5 " + Layers({80, 40, 20, 10, 8, 6, 4, 3, 2}) + " -p PCRL -c [64,64]"},
+};
+
+// A photo-like picture: gradients with grain, as 8-bit red, green and blue samples.
+Bytes PhotoRgb(uint32_t width, uint32_t height) {
+    Bytes samples(size_t{width} * height * 3);
+    uint32_t noise = 12345;
+    size_t i = 0;
+    for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t x = 0; x < width; ++x) {
+            for (uint32_t k = 0; k < 3; ++k) {
+                noise = noise * 1103515245u + 12345u;
+                const int grain = static_cast<int>((noise >> 16) % 9) - 4;
+                const int v = static_cast<int>((x * (3 + k) + y * (5 - k)) / 7 % 256) / 2 + 64;
+                samples[i++] = static_cast<uint8_t>(std::clamp(v + grain, 0, 255));
+            }
+        }
+    }
+    return samples;
+}
+
+// The top-down red, green and blue bytes of a 24-bit image.
+Bytes RowsOfRgb(const CRaster& image) {
+    const uint32_t w = image.GetWidth(), h = image.GetHeight();
+    Bytes rgb(size_t{w} * h * 3);
+    uint8_t* out = rgb.data();
+    for (uint32_t t = 0; t < h; ++t) {
+        const uint8_t* row = image.GetBits(h - 1 - t);
+        for (uint32_t x = 0; x < w; ++x, out += 3) {
+            out[0] = row[3 * x + 2];
+            out[1] = row[3 * x + 1];
+            out[2] = row[3 * x];
+        }
+    }
+    return rgb;
+}
+
+class J2kArchivalFile : public ::testing::TestWithParam<J2kArchival> {};
+
+TEST_P(J2kArchivalFile, LoadsWithImageMagicksPixelsWithinItsBound) {
+    if (!AllocationMeter::Available()) GTEST_SKIP() << "allocations cannot be counted here";
+    if (!external::HaveImageMagick() || !external::CommandExists("opj_compress"))
+        GTEST_SKIP() << "ImageMagick or the OpenJPEG tools not installed";
+    const J2kArchival& c = GetParam();
+    TempDir dir;
+    const std::string in = dir.File("in.ppm"), out = dir.File("archive.j2k");
+    ASSERT_TRUE(codectest::WriteFile(
+        in, codectest::Netpbm(c.width, c.height, true, PhotoRgb(c.width, c.height))));
+    ASSERT_TRUE(external::Run("opj_compress -threads 4 -i " + in + " -o " + out + " " + c.options));
+    std::filesystem::remove(in);
+    const Bytes bytes = codectest::ReadFile(out);
+    const double bound = J2kPeakBound(bytes, FORMAT_JPC);
+    EXPECT_LE(bound, static_cast<double>(RASTER_MAX_MEMORY));
+    CRaster image;
+    uint64_t peak = 0;
+    bool loaded = false;
+    {
+        AllocationMeter meter;
+        loaded = codectest::DecodeBytes(image, bytes, FORMAT_JPC);
+        peak = meter.PeakBytes();
+    }
+    ASSERT_TRUE(loaded) << image.GetLastError();
+    EXPECT_LE(static_cast<double>(peak), bound);
+    EXPECT_EQ(RowsOfRgb(image), codectest::MagickRgb(out, dir.File("m.rgb")));
+}
+
+INSTANTIATE_TEST_SUITE_P(OpjCompress, J2kArchivalFile, ::testing::ValuesIn(kJ2kArchival),
                          [](const auto& info) { return std::string(info.param.name); });
 
 Bytes TextThenBytes(const char* text, size_t bytes) {
@@ -1024,6 +1211,10 @@ const BombCase kBombs[] = {
      },
      kJasPerMemory},
     {"Jp2ImageSize", FORMAT_JP2, [] { return Jp2File({.width = 23170, .height = 23170}); },
+     kJasPerMemory},
+    // Refused from the headers before any decoding, in this process or apart.
+    {"JpcHighThroughputImageSize", FORMAT_JPC,
+     [] { return J2kCodeStream({.width = 23170, .height = 23170, .blockStyle = 0x40}); },
      kJasPerMemory},
     {"JpcTransformCopiedByEveryTile", FORMAT_JPC,
      [] {
