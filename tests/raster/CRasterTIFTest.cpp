@@ -670,4 +670,90 @@ TEST_P(TifNearBoundTools, ReadsWhatTheToolsDecode) {
 INSTANTIATE_TEST_SUITE_P(Tools, TifNearBoundTools, ::testing::ValuesIn(kToolFiles),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// ---- bilevel pages near the fax bound --------------------------------------------------------
+// A 1000 x 140000 page as tiffcp codes it with group 3 or 4, in strips or in tiles narrower or
+// wider than the page. Blank pages are the best coding, a bit a row; marked ones show where the
+// pixels of each tile land.
+
+struct FaxFileCase {
+    const char* name;
+    const char* options;  // tiffcp's
+    bool marked;
+};
+
+void PrintTo(const FaxFileCase& c, std::ostream* out) { *out << c.name; }
+
+const FaxFileCase kFaxFiles[] = {
+    {"G4TilesWiderThanThePage", "-c g4 -t -w 1024 -l 4096", false},
+    {"G4MarkedTilesWiderThanThePage", "-c g4 -t -w 1024 -l 4096", true},
+    {"G4TilesTwiceThePageWide", "-c g4 -t -w 2048 -l 2048", true},
+    {"G4NarrowTiles", "-c g4 -t -w 16 -l 4096", false},
+    {"G4MarkedNarrowTiles", "-c g4 -t -w 16 -l 1024", true},
+    {"G4SquareTiles", "-c g4 -t -w 256 -l 256", false},
+    {"G4OneStrip", "-c g4 -r 140000", false},
+    {"G4MarkedStrips", "-c g4", true},
+    {"G3TilesWiderThanThePage", "-c g3 -t -w 1024 -l 4096", false},
+    {"G3TwoDimensionalMarkedNarrowTiles", "-c g3:2d -t -w 16 -l 4096", true},
+    {"G3TwoDimensionalOneStrip", "-c g3:2d:fill -r 140000", false},
+};
+
+class TifFaxNearBound : public ::testing::TestWithParam<FaxFileCase> {};
+
+TEST_P(TifFaxNearBound, ReadsWhatPillowDecodes) {
+    if (external::PillowPython().empty() || !external::CommandExists("tiffcp")) {
+        GTEST_SKIP() << "Pillow or tiffcp not installed";
+    }
+    const FaxFileCase& c = GetParam();
+    constexpr uint32_t kWidth = 1000, kHeight = 140000;
+    TempDir dir;
+    const std::string source = dir.File("source.tif"), file = dir.File("file.tif");
+    {
+        CRaster page;
+        page.Create(kWidth, kHeight, 1, FORMAT_UNKNOWN);
+        page.SetPaletteColor(0, 255, 255, 255);
+        page.SetPaletteColor(1, 0, 0, 0);
+        for (uint32_t y = 0; c.marked && y < kHeight; y += 1000) {
+            for (uint32_t x : {0u, y / 1000 * 131 % kWidth, kWidth - 1}) {
+                page.SetPixelIndex(static_cast<int32_t>(x), static_cast<int32_t>(y), 1);
+            }
+        }
+        page.SetCodecOption(1);
+        ASSERT_TRUE(page.Save(source.c_str(), FORMAT_TIF)) << page.GetLastError();
+    }
+    ASSERT_TRUE(external::Run("tiffcp " + std::string(c.options) + " " + source + " " + file));
+    // Pillow's reading as rows of packed bits, a set bit white.
+    const std::string bits = dir.File("bits.raw");
+    ASSERT_TRUE(codectest::RunPillow(dir.Path().string(),
+                                     "import sys\nfrom PIL import Image\n"
+                                     "Image.MAX_IMAGE_PIXELS = None\n"
+                                     "im = Image.open(sys.argv[1]).convert('1')\n"
+                                     "open(sys.argv[2], 'wb').write(im.tobytes())\n",
+                                     {file, bits}));
+    const std::vector<uint8_t> theirs = codectest::ReadFile(bits);
+    constexpr size_t kRowBytes = kWidth / 8;
+    ASSERT_EQ(theirs.size(), kRowBytes * kHeight);
+
+    CRaster image;
+    ASSERT_TRUE(image.Load(file.c_str(), FORMAT_TIF)) << image.GetLastError();
+    ASSERT_EQ(image.GetWidth(), kWidth);
+    ASSERT_EQ(image.GetHeight(), kHeight);
+    ASSERT_EQ(image.GetBpp(), 1u);
+    const uint8_t invert = image.GetPaletteColor(0).rgbRed == 255 ? 0xFF : 0x00;
+    uint32_t rowsDiffering = 0;
+    for (uint32_t top = 0; top < kHeight; ++top) {
+        const uint8_t* row = image.GetBits(kHeight - 1 - top);
+        const uint8_t* want = theirs.data() + size_t{top} * kRowBytes;
+        for (size_t i = 0; i < kRowBytes; ++i) {
+            if ((row[i] ^ invert) != want[i]) {
+                ++rowsDiffering;
+                break;
+            }
+        }
+    }
+    EXPECT_EQ(rowsDiffering, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tiffcp, TifFaxNearBound, ::testing::ValuesIn(kFaxFiles),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
