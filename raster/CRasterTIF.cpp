@@ -155,9 +155,85 @@ void LabToBgr(const uint8_t* lab, uint8_t* bgr) {
     bgr[2] = ToByte(rgb[0] * 255.0);
 }
 
-// A resolution read from the file, in pixels per inch.
-double ToDpi(float value, uint16_t unit) {
-    return unit == RESUNIT_CENTIMETER ? static_cast<double>(value) * 2.54 : value;
+// A resolution read from the file, in pixels per inch: per inch (or without a unit) truncated to
+// a whole number; per centimetre converted and left to SetDpiFromFile to round, so that the
+// 118.11 a 300-dpi file stores per centimetre gives 300 again.
+double FileDpi(float value, uint16_t unit) {
+    return unit == RESUNIT_CENTIMETER ? static_cast<double>(value) * 2.54 : std::trunc(value);
+}
+
+// How the rows of one plane are stored: in strips, or in tiles of tileWidth x tileLength pixels
+// whose rows hold tileRow bytes. A plane holds every sample of a contiguous file, or one sample
+// of a planar-separate one; rowSize is the bytes of one image row of the plane.
+struct PlaneBlocks {
+    uint32_t width = 0;
+    bool tiled = false;
+    uint32_t tileWidth = 0, tileLength = 0;
+    uint64_t tileRow = 0, tileSize = 0;
+    uint64_t pixelBits = 0;
+    uint64_t rowSize = 0;
+};
+
+PlaneBlocks PlaneBlocksOf(TIFF* handle, uint32_t width, uint64_t pixelBits) {
+    PlaneBlocks blocks;
+    blocks.width = width;
+    blocks.pixelBits = pixelBits;
+    blocks.rowSize = (pixelBits * width + 7) / 8;
+    blocks.tiled = TIFFIsTiled(handle) != 0;
+    if (!blocks.tiled) return blocks;
+    TIFFGetField(handle, TIFFTAG_TILEWIDTH, &blocks.tileWidth);
+    TIFFGetField(handle, TIFFTAG_TILELENGTH, &blocks.tileLength);
+    blocks.tileRow = static_cast<uint64_t>(TIFFTileRowSize64(handle));
+    blocks.tileSize = static_cast<uint64_t>(TIFFTileSize64(handle));
+    // Tile columns must start on whole bytes and a tile must hold its rows.
+    if (blocks.tileWidth == 0 || blocks.tileLength == 0 ||
+        (uint64_t{blocks.tileWidth} * pixelBits) % 8 != 0 ||
+        blocks.tileRow != (uint64_t{blocks.tileWidth} * pixelBits + 7) / 8 ||
+        blocks.tileSize < TiffCheckedProduct(blocks.tileRow, blocks.tileLength) ||
+        blocks.tileSize > kTiffMaxBlock) {
+        throw TiffFailure{"Corrupted tiled TIFF file!"};
+    }
+    return blocks;
+}
+
+// Reads the n rows of one plane from row `top` on into band, rows of blocks.rowSize bytes; in a
+// tiled file n is at most the tile length and top the top of a row of tiles.
+void ReadPlaneBand(TIFF* handle, const PlaneBlocks& blocks, uint16_t plane, uint32_t top,
+                   uint32_t n, uint8_t* band, std::vector<uint8_t>& tile) {
+    if (!blocks.tiled) {
+        const auto wanted = static_cast<tmsize_t>(blocks.rowSize * n);
+        const tstrip_t strip = TIFFComputeStrip(handle, top, plane);
+        if (TIFFReadEncodedStrip(handle, strip, band, wanted) < wanted) {
+            throw TiffFailure{"Corrupted TIFF file!"};
+        }
+        return;
+    }
+    for (uint64_t c = 0; c < blocks.width; c += blocks.tileWidth) {
+        if (TIFFReadTile(handle, tile.data(), static_cast<uint32_t>(c), top, 0, plane) < 0) {
+            throw TiffFailure{"Corrupted tiled TIFF file!"};
+        }
+        // Byte column of this tile in a band row, and the bytes of it inside the image.
+        const uint64_t b = c * blocks.pixelBits / 8;
+        const uint64_t bytes = std::min(blocks.tileRow, blocks.rowSize - b);
+        CRasterTIF::CopyTileToStrip(band + b, tile.data(), n, static_cast<size_t>(bytes),
+                                    static_cast<size_t>(blocks.rowSize - bytes),
+                                    static_cast<size_t>(blocks.tileRow - bytes));
+    }
+}
+
+// Puts the samples of one plane (rows of planeRow bytes) into their places among the pixels of
+// the band (rows of rowSize bytes).
+void InterleavePlane(const uint8_t* planeBand, uint64_t planeRow, uint8_t* band, uint64_t rowSize,
+                     uint32_t rows, uint32_t width, uint32_t samples, uint32_t sampleBytes,
+                     uint32_t plane) {
+    for (uint32_t k = 0; k < rows; ++k) {
+        const uint8_t* in = planeBand + k * planeRow;
+        uint8_t* out = band + k * rowSize + size_t{plane} * sampleBytes;
+        for (uint32_t x = 0; x < width; ++x) {
+            std::memcpy(out + size_t{x} * samples * sampleBytes, in + size_t{x} * sampleBytes,
+                        sampleBytes);
+        }
+    }
 }
 
 int32_t TruncatedOffset(float value) {
@@ -243,8 +319,8 @@ bool CRasterTIF::DecodeOpened(TIFF* handle) {
     const bool hasX = TIFFGetField(handle, TIFFTAG_XRESOLUTION, &xResolution) == 1;
     const bool hasY = TIFFGetField(handle, TIFFTAG_YRESOLUTION, &yResolution) == 1;
     if (hasX || hasY) {
-        SetDpiFromFile(hasX ? std::trunc(ToDpi(xResolution, resolutionUnit)) : GetXDPI(),
-                       hasY ? std::trunc(ToDpi(yResolution, resolutionUnit)) : GetYDPI());
+        SetDpiFromFile(hasX ? FileDpi(xResolution, resolutionUnit) : GetXDPI(),
+                       hasY ? FileDpi(yResolution, resolutionUnit) : GetYDPI());
     }
     const bool hasXPos = TIFFGetField(handle, TIFFTAG_XPOSITION, &xPosition) == 1;
     const bool hasYPos = TIFFGetField(handle, TIFFTAG_YPOSITION, &yPosition) == 1;
@@ -264,17 +340,16 @@ bool CRasterTIF::DecodeOpened(TIFF* handle) {
     }
     if (rowsPerStrip == 0 || rowsPerStrip > height) rowsPerStrip = height;
 
-    // Contiguous 8- and 16-bit RGB takes the own route: it keeps unassociated alpha (libtiff's
-    // RGBA reader returns colours multiplied by it), reads uncompressed tiles that are padded
-    // beyond their size, and applies every orientation (the RGBA reader only flips).
+    // 8- and 16-bit RGB with no alpha or an unassociated one takes the own route, in either
+    // layout: libtiff's RGBA reader would return colours multiplied by an unassociated alpha,
+    // which the image keeps apart from its colours.
     uint16_t extraCount = 0;
     uint16_t* extraTypes = nullptr;
     TIFFGetField(handle, TIFFTAG_EXTRASAMPLES, &extraCount, &extraTypes);
     const bool associatedAlpha =
         extraCount > 0 && extraTypes && extraTypes[0] == EXTRASAMPLE_ASSOCALPHA;
     const bool ownRgba = photometric == PHOTOMETRIC_RGB && (samples == 3 || samples == 4) &&
-                         (bitsPerSample == 8 || bitsPerSample == 16) &&
-                         planar == PLANARCONFIG_CONTIG && !associatedAlpha;
+                         (bitsPerSample == 8 || bitsPerSample == 16) && !associatedAlpha;
     const bool rgbaRoute =
         !ownRgba && ((photometric == PHOTOMETRIC_RGB && bitsPerSample >= 8) ||
                      photometric == PHOTOMETRIC_YCBCR || photometric == PHOTOMETRIC_SEPARATED ||
@@ -282,8 +357,9 @@ bool CRasterTIF::DecodeOpened(TIFF* handle) {
 
     uint32_t bpp = 24;
     if (!rgbaRoute) {
-        // The own route holds 1-, 4- and 8-bit indices (16-bit samples keep their high byte),
-        // grey or palette with alpha, CIE L*a*b* and RGB with alpha; anything else is refused.
+        // The own route holds 1-, 4- and 8-bit indices (and 16-bit samples narrowed to 8 bits),
+        // grey or palette with alpha, CIE L*a*b* and RGB with alpha, the samples of a pixel
+        // side by side or in planes of their own; anything else is refused.
         const bool depthOk =
             bitsPerSample == 1 || bitsPerSample == 4 || bitsPerSample == 8 || bitsPerSample == 16;
         const bool wide = bitsPerSample >= 8;
@@ -294,7 +370,6 @@ bool CRasterTIF::DecodeOpened(TIFF* handle) {
         if (samples == 3 || samples == 4) {
             layoutOk = wide && (photometric == PHOTOMETRIC_CIELAB || ownRgba);
         }
-        if (samples > 1 && planar != PLANARCONFIG_CONTIG) layoutOk = false;
         if (photometric == PHOTOMETRIC_RGB && !ownRgba) layoutOk = false;
         if (!depthOk || !layoutOk) throw TiffFailure{"Corrupted TIFF file!"};
         if (samples >= 3) {
@@ -314,7 +389,11 @@ bool CRasterTIF::DecodeOpened(TIFF* handle) {
         if (!CreateAlpha()) throw TiffFailure{"No space for raster buffer"};
     }
 
-    if (rgbaRoute) return ReadRgba(handle, samples);
+    if (rgbaRoute) {
+        ReadRgba(handle, samples);
+        TurnUpright(orientation, true);
+        return true;
+    }
 
     if (bpp <= 8) {
         RGBQUAD table[256] = {};
@@ -352,8 +431,25 @@ bool CRasterTIF::DecodeOpened(TIFF* handle) {
         SetPalette(table, n);
     }
 
-    if (!ReadBands(handle, samples, bitsPerSample, rowsPerStrip, photometric)) return false;
+    const bool separate = planar == PLANARCONFIG_SEPARATE && samples > 1;
+    ReadBands(handle, samples, bitsPerSample, rowsPerStrip, photometric, separate);
+    TurnUpright(orientation, false);
+    return true;
+}
 
+void CRasterTIF::TurnUpright(uint16_t orientation, bool flippedByReader) {
+    // libtiff's RGBA reader flips as the orientation asks but takes 5 to 8 for 1 to 4, which
+    // leaves their turn: about the main diagonal for 5 and 7, the other diagonal for 6 and 8.
+    if (flippedByReader) {
+        if (orientation == ORIENTATION_LEFTTOP || orientation == ORIENTATION_RIGHTBOT) {
+            RotateRight();
+            Mirror();
+        } else if (orientation == ORIENTATION_RIGHTTOP || orientation == ORIENTATION_LEFTBOT) {
+            RotateLeft();
+            Mirror();
+        }
+        return;
+    }
     switch (orientation) {
         case ORIENTATION_TOPRIGHT:
             Mirror();
@@ -382,10 +478,9 @@ bool CRasterTIF::DecodeOpened(TIFF* handle) {
         default:
             break;
     }
-    return true;
 }
 
-bool CRasterTIF::ReadRgba(TIFF* handle, uint32_t samples) {
+void CRasterTIF::ReadRgba(TIFF* handle, uint32_t samples) {
     const uint32_t width = GetWidth();
     const uint32_t height = GetHeight();
     const uint64_t bytes = TiffCheckedProduct(TiffCheckedProduct(width, height), 4);
@@ -408,98 +503,79 @@ bool CRasterTIF::ReadRgba(TIFF* handle, uint32_t samples) {
                          static_cast<uint8_t>(TIFFGetA(in[x])));
         }
     }
-    return true;
 }
 
-bool CRasterTIF::ReadBands(TIFF* handle, uint32_t samples, uint32_t bitsPerSample,
-                           uint32_t rowsPerStrip, uint16_t photometric) {
+void CRasterTIF::ReadBands(TIFF* handle, uint32_t samples, uint32_t bitsPerSample,
+                           uint32_t rowsPerStrip, uint16_t photometric, bool separate) {
     const uint32_t width = GetWidth();
     const uint32_t height = GetHeight();
-    const uint64_t bitsPerPixel = uint64_t{bitsPerSample} * samples;
-    const uint64_t rowSize = (bitsPerPixel * width + 7) / 8;
-    const bool tiled = TIFFIsTiled(handle) != 0;
-
-    uint32_t tileWidth = 0, tileLength = 0;
-    uint64_t tileRow = 0, tileSize = 0;
-    if (tiled) {
-        TIFFGetField(handle, TIFFTAG_TILEWIDTH, &tileWidth);
-        TIFFGetField(handle, TIFFTAG_TILELENGTH, &tileLength);
-        tileRow = static_cast<uint64_t>(TIFFTileRowSize64(handle));
-        tileSize = static_cast<uint64_t>(TIFFTileSize64(handle));
-        // Tile columns must start on whole bytes and a tile must hold its rows.
-        if (tileWidth == 0 || tileLength == 0 || (uint64_t{tileWidth} * bitsPerPixel) % 8 != 0 ||
-            tileRow != (uint64_t{tileWidth} * bitsPerPixel + 7) / 8 ||
-            tileSize < TiffCheckedProduct(tileRow, tileLength) || tileSize > kTiffMaxBlock) {
-            throw TiffFailure{"Corrupted tiled TIFF file!"};
-        }
-        rowsPerStrip = std::min(tileLength, height);
-    }
+    const uint64_t rowSize = (uint64_t{bitsPerSample} * samples * width + 7) / 8;
+    const uint32_t planes = separate ? samples : 1;
+    const PlaneBlocks blocks =
+        PlaneBlocksOf(handle, width, uint64_t{bitsPerSample} * samples / planes);
+    if (blocks.tiled) rowsPerStrip = std::min(blocks.tileLength, height);
     const uint64_t bandSize = TiffCheckedProduct(rowSize, rowsPerStrip);
     if (bandSize > kTiffMaxBlock) throw TiffFailure{"No space for raster buffer"};
     std::vector<uint8_t> band(static_cast<size_t>(bandSize));
-    std::vector<uint8_t> tile(static_cast<size_t>(tileSize));
+    std::vector<uint8_t> planeBand(separate ? static_cast<size_t>(blocks.rowSize * rowsPerStrip)
+                                            : 0);
+    std::vector<uint8_t> tile(static_cast<size_t>(blocks.tileSize));
 
-    const uint32_t stride = GetRowStride();
-    const size_t pixelBytes = static_cast<size_t>((uint64_t{GetBpp()} * width + 7) / 8);
     for (uint64_t r = 0; r < height; r += rowsPerStrip) {
         if (GetEscape()) throw TiffFailure{"Cancelled"};
         const auto n = static_cast<uint32_t>(std::min<uint64_t>(rowsPerStrip, height - r));
-        if (tiled) {
-            for (uint64_t c = 0; c < width; c += tileWidth) {
-                if (TIFFReadTile(handle, tile.data(), static_cast<uint32_t>(c),
-                                 static_cast<uint32_t>(r), 0, 0) < 0) {
-                    throw TiffFailure{"Corrupted tiled TIFF file!"};
-                }
-                // Byte column of this tile in a band row, and the bytes of it inside the image.
-                const uint64_t b = c * bitsPerPixel / 8;
-                const uint64_t bytes = std::min(tileRow, rowSize - b);
-                CopyTileToStrip(band.data() + b, tile.data(), n, static_cast<size_t>(bytes),
-                                static_cast<size_t>(rowSize - bytes),
-                                static_cast<size_t>(tileRow - bytes));
-            }
-        } else {
-            const tmsize_t wanted = static_cast<tmsize_t>(rowSize * n);
-            const tstrip_t strip = TIFFComputeStrip(handle, static_cast<uint32_t>(r), 0);
-            if (TIFFReadEncodedStrip(handle, strip, band.data(), wanted) < wanted) {
-                throw TiffFailure{"Corrupted TIFF file!"};
-            }
+        const auto top = static_cast<uint32_t>(r);
+        if (!separate) ReadPlaneBand(handle, blocks, 0, top, n, band.data(), tile);
+        for (uint32_t plane = 0; separate && plane < planes; ++plane) {
+            ReadPlaneBand(handle, blocks, static_cast<uint16_t>(plane), top, n, planeBand.data(),
+                          tile);
+            InterleavePlane(planeBand.data(), blocks.rowSize, band.data(), rowSize, n, width,
+                            samples, bitsPerSample / 8, plane);
         }
-
         for (uint32_t k = 0; k < n; ++k) {
-            uint8_t* in = band.data() + static_cast<size_t>(k * rowSize);
-            const auto y = static_cast<int32_t>(height - 1 - (r + k));
-            uint8_t* out = GetBits(static_cast<uint32_t>(y));
-            const size_t values = static_cast<size_t>(width) * samples;
-            if (bitsPerSample == 16) {
-                for (size_t i = 0; i < values; ++i) {
-                    uint16_t sample;
-                    std::memcpy(&sample, in + 2 * i, sizeof(sample));
-                    in[i] = static_cast<uint8_t>(sample >> 8);
-                }
-            }
-            if (samples == 1) {
-                std::memcpy(out, in, std::min<size_t>(pixelBytes, stride));
-            } else if (samples == 2) {
-                for (uint32_t x = 0; x < width; ++x) {
-                    out[x] = in[2 * x];
-                    SetAlpha(static_cast<int32_t>(x), y, in[2 * x + 1]);
-                }
-            } else {
-                for (uint32_t x = 0; x < width; ++x) {
-                    const uint8_t* pixel = in + static_cast<size_t>(x) * samples;
-                    if (photometric == PHOTOMETRIC_RGB) {
-                        out[3 * x + 0] = pixel[2];
-                        out[3 * x + 1] = pixel[1];
-                        out[3 * x + 2] = pixel[0];
-                    } else {
-                        LabToBgr(pixel, out + 3 * x);
-                    }
-                    if (samples == 4) SetAlpha(static_cast<int32_t>(x), y, pixel[3]);
-                }
-            }
+            StoreRow(band.data() + static_cast<size_t>(k * rowSize), height - 1 - (top + k),
+                     samples, bitsPerSample, photometric);
         }
     }
-    return true;
+}
+
+void CRasterTIF::StoreRow(uint8_t* in, uint32_t y, uint32_t samples, uint32_t bitsPerSample,
+                          uint16_t photometric) {
+    const uint32_t width = GetWidth();
+    const size_t values = static_cast<size_t>(width) * samples;
+    if (bitsPerSample == 16) {
+        // RGB samples are scaled as libtiff's RGBA reader scales them; grey, palette and
+        // L*a*b* samples keep their high byte.
+        const bool scaled = photometric == PHOTOMETRIC_RGB;
+        for (size_t i = 0; i < values; ++i) {
+            uint16_t sample;
+            std::memcpy(&sample, in + 2 * i, sizeof(sample));
+            in[i] = static_cast<uint8_t>(scaled ? (sample + 128u) / 257u : sample >> 8u);
+        }
+    }
+    uint8_t* out = GetBits(y);
+    const auto row = static_cast<int32_t>(y);
+    if (samples == 1) {
+        const size_t pixelBytes = static_cast<size_t>((uint64_t{GetBpp()} * width + 7) / 8);
+        std::memcpy(out, in, std::min<size_t>(pixelBytes, GetRowStride()));
+    } else if (samples == 2) {
+        for (uint32_t x = 0; x < width; ++x) {
+            out[x] = in[2 * x];
+            SetAlpha(static_cast<int32_t>(x), row, in[2 * x + 1]);
+        }
+    } else {
+        for (uint32_t x = 0; x < width; ++x) {
+            const uint8_t* pixel = in + static_cast<size_t>(x) * samples;
+            if (photometric == PHOTOMETRIC_RGB) {
+                out[3 * x + 0] = pixel[2];
+                out[3 * x + 1] = pixel[1];
+                out[3 * x + 2] = pixel[0];
+            } else {
+                LabToBgr(pixel, out + 3 * x);
+            }
+            if (samples == 4) SetAlpha(static_cast<int32_t>(x), row, pixel[3]);
+        }
+    }
 }
 
 bool CRasterTIF::Encode(CRasterStream* stream, bool append) {
@@ -567,7 +643,9 @@ bool CRasterTIF::WritePage(TIFF* handle, bool multiPage, int32_t page, int32_t p
     if (bpp == 1) {
         invert = palette && CompareByLuminance(&palette[0], &palette[1]) < 0;
     } else if (bpp == 4 || bpp == 8) {
-        // Black-is-zero only for the grey ramp the decoder rebuilds, so the colours survive.
+        // Black-is-zero only for the palette the decoder rebuilds from it, steps of
+        // 255 / (n - 1): (i, i, i) at 8 bits but 17 x i at 4, as every reader shows 4-bit grey.
+        // Any other palette is written as a colour map, so that its colours survive.
         const uint32_t step = 255 / (colors - 1);
         bool grey = palette != nullptr;
         for (uint32_t i = 0; grey && i < colors; ++i) {

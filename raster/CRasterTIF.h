@@ -5,7 +5,8 @@
 // the frame count to the file's number of pages. Encode writes the image as one page; with the
 // append flag set the handle stays open and further Encode calls on the same object add pages,
 // until a call without the flag writes the last page and completes the file.
-// DPI travel as the file's X and Y resolution in pixels per inch.
+// DPI travel as the file's X and Y resolution in pixels per inch; a file's resolution per
+// centimetre is read as the DPI it stands for. Every orientation is turned upright.
 
 #include <cstddef>
 #include <cstdint>
@@ -31,9 +32,12 @@ public:
 
 private:
     bool DecodeOpened(tiff* handle);
-    bool ReadRgba(tiff* handle, uint32_t samples);
-    bool ReadBands(tiff* handle, uint32_t samples, uint32_t bitsPerSample, uint32_t rowsPerStrip,
-                   uint16_t photometric);
+    void ReadRgba(tiff* handle, uint32_t samples);
+    void ReadBands(tiff* handle, uint32_t samples, uint32_t bitsPerSample, uint32_t rowsPerStrip,
+                   uint16_t photometric, bool separate);
+    void StoreRow(uint8_t* in, uint32_t y, uint32_t samples, uint32_t bitsPerSample,
+                  uint16_t photometric);
+    void TurnUpright(uint16_t orientation, bool flippedByReader);
     bool WritePage(tiff* handle, bool multiPage, int32_t page, int32_t pageCount);
     void CloseHandle();
 

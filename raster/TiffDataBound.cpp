@@ -121,9 +121,14 @@ uint64_t MaxExpansion(TIFF* handle, CRasterStream* stream, uint64_t fileSize) {
         case COMPRESSION_CCITTRLE:
         case COMPRESSION_CCITTRLEW:
         case COMPRESSION_CCITTFAX3:
-        case COMPRESSION_CCITTFAX4:
-            // A row takes one bit at least: a two-dimensional code repeating the row above.
-            return std::max<uint64_t>(8 * static_cast<uint64_t>(TIFFScanlineSize64(handle)), 1);
+        case COMPRESSION_CCITTFAX4: {
+            // A row takes one bit at least: a two-dimensional code repeating the row above. The
+            // rows are those of the blocks: a tile codes rows as wide as the tile, which may be
+            // wider than the image.
+            const uint64_t rowBytes = static_cast<uint64_t>(
+                TIFFIsTiled(handle) ? TIFFTileRowSize64(handle) : TIFFScanlineSize64(handle));
+            return std::max<uint64_t>(TiffCheckedProduct(8, rowBytes), 1);
+        }
         case COMPRESSION_WEBP:
         case COMPRESSION_LERC:
         case COMPRESSION_JBIG:

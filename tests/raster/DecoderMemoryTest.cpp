@@ -252,9 +252,10 @@ uint16_t TiffPhotometric(uint16_t samples, uint16_t bits) {
 }
 
 // A uniform picture as libtiff writes it at the codec's tightest settings, in strips of `rows`
-// rows or in tiles of `rows` x `rows`.
+// rows or in tiles `rows` long and `tileWidth` (or else `rows`) wide.
 Bytes LibtiffUniform(uint32_t width, uint32_t height, uint16_t samples, uint16_t bits,
-                     uint16_t compression, uint32_t rows, bool tiled = false) {
+                     uint16_t compression, uint32_t rows, bool tiled = false,
+                     uint32_t tileWidth = 0) {
     TempDir dir;
     const std::string path = dir.File("uniform.tif");
     TIFF* tif = TIFFOpen(path.c_str(), "w");
@@ -271,7 +272,7 @@ Bytes LibtiffUniform(uint32_t width, uint32_t height, uint16_t samples, uint16_t
     const uint8_t value = bits == 1 ? 0 : kTiffSample;
     bool ok = true;
     if (tiled) {
-        TIFFSetField(tif, TIFFTAG_TILEWIDTH, rows);
+        TIFFSetField(tif, TIFFTAG_TILEWIDTH, tileWidth ? tileWidth : rows);
         TIFFSetField(tif, TIFFTAG_TILELENGTH, rows);
         Bytes tile(static_cast<size_t>(TIFFTileSize(tif)), value);
         for (uint32_t t = 0; ok && t < TIFFNumberOfTiles(tif); ++t) {
@@ -324,6 +325,22 @@ Bytes TiffStripPastRatio(uint16_t compression, uint32_t width, uint16_t bits, ui
     return TiffOfBlocks(TiffPictureFields(width, height, 1, bits, TiffPhotometric(1, bits),
                                           compression, height, false),
                         {strip}, false);
+}
+
+// Bilevel tiles of fax codes holding a bit for every row of every tile, the least a row takes,
+// but for one byte less in the last tile.
+Bytes TiffFaxTilesOneByteShort(uint16_t compression, uint32_t width, uint32_t height,
+                               uint32_t tileWidth, uint32_t tileLength) {
+    std::vector<TiffField> fields = TiffPictureFields(width, height, 1, 1, PHOTOMETRIC_MINISWHITE,
+                                                      compression, tileLength, true);
+    for (TiffField& f : fields) {
+        if (f.tag == 322) f.value = tileWidth;
+    }
+    const uint32_t tiles =
+        (width + tileWidth - 1) / tileWidth * ((height + tileLength - 1) / tileLength);
+    std::vector<Bytes> blocks(tiles, Bytes(tileLength / 8, 0x80));
+    blocks.back().pop_back();
+    return TiffOfBlocks(fields, blocks, true);
 }
 
 // A 6000 x 4001 uniform JPEG as the one strip of a grey file. With `samplesPerByte` the file
@@ -409,6 +426,17 @@ const TiffLineCase kTiffLines[] = {
      4000},
     {"Fax4PastOneBitARow",
      [] { return TiffStripPastRatio(COMPRESSION_CCITTFAX4, 40000, 1, 503, 40000); },
+     kTiffDataShort},
+    // In tiles a row is as wide as the tile, here wider than the page: 35 tiles of 4096 rows
+    // in 515 bytes each, where the bound asks for 512.
+    {"Fax4BlankTilesWiderThanThePage",
+     [] { return LibtiffUniform(1000, 140000, 1, 1, COMPRESSION_CCITTFAX4, 4096, true, 1024); },
+     nullptr, 1000, 140000},
+    {"Fax4TilesWiderThanThePageOneByteShort",
+     [] { return TiffFaxTilesOneByteShort(COMPRESSION_CCITTFAX4, 1000, 140000, 1024, 4096); },
+     kTiffDataShort},
+    {"Fax3NarrowTilesOneByteShort",
+     [] { return TiffFaxTilesOneByteShort(COMPRESSION_CCITTFAX3, 1000, 140000, 16, 4096); },
      kTiffDataShort},
     // Zstandard: runs of 128 KiB in 4 bytes, about 30000:1 of at most 32768:1.
     {"Zstd", [] { return LibtiffUniform(6000, 4001, 1, 8, COMPRESSION_ZSTD, 4000); }, nullptr, 6000,
