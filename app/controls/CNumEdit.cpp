@@ -1,7 +1,6 @@
 #include "CNumEdit.h"
 
 #include <QContextMenuEvent>
-#include <QFocusEvent>
 #include <QMouseEvent>
 #include <algorithm>
 #include <charconv>
@@ -41,7 +40,7 @@ double ReadNumber(const std::string& text) {
 
 }  // namespace
 
-CNumEdit::CNumEdit(QWidget* parent) : QLineEdit(parent) {
+CNumEdit::CNumEdit(QWidget* parent) : CKillFocusEdit(parent) {
     setObjectName(QStringLiteral("CNumEdit"));
     connect(this, &QLineEdit::textChanged, this, [this] { OnUpdate(); });
 }
@@ -112,11 +111,6 @@ void CNumEdit::OnRButtonUp(Qt::KeyboardModifiers modifiers) {
         Format();
         Parse();
     }
-}
-
-void CNumEdit::focusOutEvent(QFocusEvent* event) {
-    QLineEdit::focusOutEvent(event);
-    OnKillFocus();
 }
 
 void CNumEdit::mouseReleaseEvent(QMouseEvent* event) {

@@ -3,15 +3,14 @@
 //
 // The value follows the typing at once ("," is taken as the decimal point; text that is no
 // number gives the undefined value 1.7e308, shown as "---"). Leaving the field shows the value
-// rounded, to a fixed number of decimals or to a number of significant digits. Ctrl + right click
-// toggles between the rounded text and the value with ten decimals; the value then becomes the
-// number shown.
+// rounded, to a fixed number of decimals or to a number of significant digits, before the
+// dialog's leave handler runs. Ctrl + right click toggles between the rounded text and the value
+// with ten decimals; the value then becomes the number shown.
 
-#include <QLineEdit>
-
+#include "CKillFocusEdit.h"
 #include "Undefined.h"
 
-class CNumEdit : public QLineEdit {
+class CNumEdit : public CKillFocusEdit {
     Q_OBJECT
 
 public:
@@ -33,12 +32,11 @@ public:
 
     // Handlers, also called by tests.
     void OnUpdate();
-    void OnKillFocus();
+    void OnKillFocus() override;
     // A right-button release with the keyboard modifiers held at that moment.
     void OnRButtonUp(Qt::KeyboardModifiers modifiers);
 
 protected:
-    void focusOutEvent(QFocusEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 

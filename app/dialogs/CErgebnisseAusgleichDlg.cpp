@@ -1,8 +1,8 @@
 #include "CErgebnisseAusgleichDlg.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -25,6 +25,7 @@
 #include "RegistrySettings.h"
 #include "UserInterface.h"
 #include "Utilities.h"
+#include "controls/CKillFocusEdit.h"
 #include "controls/CListCtrlEx.h"
 #include "controls/CNumEdit.h"
 
@@ -54,8 +55,8 @@ CErgebnisseAusgleichDlg::CErgebnisseAusgleichDlg(QWidget* parent)
       m_scale(new CNumEdit(this)),
       m_escapeHint(new QLabel(tr("(ESC ... Abbruch)"), this)),
       m_pixelSize(new CNumEdit(this)),
-      m_heightEdit(new QLineEdit(this)),
-      m_widthEdit(new QLineEdit(this)),
+      m_heightEdit(new CKillFocusEdit(this)),
+      m_widthEdit(new CKillFocusEdit(this)),
       m_sourceWidthEdit(new QLineEdit(this)),
       m_sourceHeightEdit(new QLineEdit(this)),
       m_progress(new QProgressBar(this)),
@@ -155,12 +156,15 @@ CErgebnisseAusgleichDlg::CErgebnisseAusgleichDlg(QWidget* parent)
     SetTabChain({m_list, targetSize, m_widthEdit, m_heightEdit, scaleMode, m_scale, m_dpi,
                  pixelMode, m_pixelSize, m_interpolateCheck, m_ok, cancel});
 
-    m_sizeFields = {{m_widthEdit, &CErgebnisseAusgleichDlg::OnKillFocusWidth},
-                    {m_heightEdit, &CErgebnisseAusgleichDlg::OnKillFocusHeight},
-                    {m_pixelSize, &CErgebnisseAusgleichDlg::OnKillFocusPixelSize},
-                    {m_dpi, &CErgebnisseAusgleichDlg::OnKillFocusDpi},
-                    {m_scale, &CErgebnisseAusgleichDlg::OnKillFocusScale}};
-    for (const auto& field : m_sizeFields) field.first->installEventFilter(this);
+    // Each size field's handler runs as the field is left, before whatever left it goes on.
+    connect(m_widthEdit, &CKillFocusEdit::killFocus, this,
+            &CErgebnisseAusgleichDlg::OnKillFocusWidth);
+    connect(m_heightEdit, &CKillFocusEdit::killFocus, this,
+            &CErgebnisseAusgleichDlg::OnKillFocusHeight);
+    connect(m_pixelSize, &CKillFocusEdit::killFocus, this,
+            &CErgebnisseAusgleichDlg::OnKillFocusPixelSize);
+    connect(m_dpi, &CKillFocusEdit::killFocus, this, &CErgebnisseAusgleichDlg::OnKillFocusDpi);
+    connect(m_scale, &CKillFocusEdit::killFocus, this, &CErgebnisseAusgleichDlg::OnKillFocusScale);
     connect(targetSize, &QRadioButton::clicked, this, &CErgebnisseAusgleichDlg::OnTargetSizeMode);
     connect(scaleMode, &QRadioButton::clicked, this, &CErgebnisseAusgleichDlg::OnScaleMode);
     connect(pixelMode, &QRadioButton::clicked, this, &CErgebnisseAusgleichDlg::OnPixelSizeMode);
@@ -403,40 +407,12 @@ bool CErgebnisseAusgleichDlg::Rectify(CTesseloDoc& source, CTesseloDoc& target, 
     return result != 0;
 }
 
-bool CErgebnisseAusgleichDlg::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusOut) {
-        for (const auto& [edit, handler] : m_sizeFields) {
-            if (edit != watched) continue;
-            // The handler runs once the field has taken its own value, unless "Bild
-            // entzerren" needs it first.
-            m_pendingFields.push_back(handler);
-            QMetaObject::invokeMethod(
-                this, [this] { ApplyPendingFields(); }, Qt::QueuedConnection);
-        }
-    }
-    return CModalDialog::eventFilter(watched, event);
-}
-
-void CErgebnisseAusgleichDlg::ApplyPendingFields() {
-    const auto pending = std::exchange(m_pendingFields, {});
-    for (const auto handler : pending) (this->*handler)();
-}
-
-void CErgebnisseAusgleichDlg::ApplyFieldInEdit() {
-    QWidget* focused = focusWidget();
-    for (const auto& [edit, handler] : m_sizeFields) {
-        if (edit != focused) continue;
-        if (auto* number = qobject_cast<CNumEdit*>(edit)) number->OnKillFocus();
-        (this->*handler)();
-    }
-}
-
 void CErgebnisseAusgleichDlg::OnOK() {
-    // What was typed counts as it would after leaving each field: fields left before this
-    // click, or by it, whose handlers have not run yet (the program was busy), and the field
-    // that still has the focus when Enter starts the rectification.
-    ApplyPendingFields();
-    ApplyFieldInEdit();
+    // Enter in a size field starts the rectification with the focus still in the field: the
+    // button takes it, as a click would, so that the field's handler runs first.
+    if (auto* field = qobject_cast<CKillFocusEdit*>(QApplication::focusWidget());
+        field && field->window() == this)
+        m_ok->setFocus(Qt::OtherFocusReason);
     UpdateData(true);
     CTesseloDoc* source = m_sourceDoc;
     if (!source || !m_adjusted) return;

@@ -11,7 +11,6 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <utility>
 #include <vector>
 
 #include "CEntzerrung.h"
@@ -24,6 +23,7 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class CDistortionCalibration;
+class CKillFocusEdit;
 class CListCtrlEx;
 class CNumEdit;
 class CRaster;
@@ -72,10 +72,6 @@ public:
     int m_sizeMode = 0;  // 0 pixel count, 1 scale and resolution, 2 pixel size
     int m_interpolate = 1;
 
-protected:
-    // Notes each size field as it is left.
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void UpdateData(bool fromControls);
     // Value of a scale, dpi or pixel-size field; undefined or non-finite counts as 0.
@@ -85,10 +81,6 @@ private:
     // 1 x 1 pixels or beyond the memory limit.
     bool TargetSizeFor(double p, int& width, int& height) const;
     bool Rectify(CTesseloDoc& source, CTesseloDoc& target, double p);
-    // Runs the leave handlers of the size fields left since they last ran, in that order.
-    void ApplyPendingFields();
-    // Runs the leave handler of the size field that has the focus, as leaving it would.
-    void ApplyFieldInEdit();
 
     double m_aspect = 1.0;
     double m_extentX = 0.0;
@@ -101,16 +93,12 @@ private:
     CNumEdit* m_scale;
     QLabel* m_escapeHint;
     CNumEdit* m_pixelSize;
-    QLineEdit* m_heightEdit;
-    QLineEdit* m_widthEdit;
+    CKillFocusEdit* m_heightEdit;
+    CKillFocusEdit* m_widthEdit;
     QLineEdit* m_sourceWidthEdit;
     QLineEdit* m_sourceHeightEdit;
     QProgressBar* m_progress;
     QPushButton* m_ok;
-    using FieldHandler = void (CErgebnisseAusgleichDlg::*)();
-    // The size fields with the handler that runs when one is left.
-    std::vector<std::pair<QLineEdit*, FieldHandler>> m_sizeFields;
-    std::vector<FieldHandler> m_pendingFields;
     CListCtrlEx* m_list;
     QButtonGroup* m_modes;
     QCheckBox* m_interpolateCheck;

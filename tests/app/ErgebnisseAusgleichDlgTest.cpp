@@ -16,6 +16,7 @@
 #include "CTesseloDoc.h"
 #include "CTesseloView.h"
 #include "CommandIds.h"
+#include "DialogTestSupport.h"
 #include "ExternalTools.h"
 #include "controls/CListCtrlEx.h"
 #include "controls/CNumEdit.h"
@@ -236,7 +237,7 @@ TEST_F(ErgebnisseAusgleichDlgTest, ScaleAndResolutionTravelWithTheTargetIntoItsF
     dialog->OnKillFocusScale();
     // The resolution is typed last and Enter pressed while the field still has the focus.
     auto* dpi = Field<CNumEdit>(*dialog, "1024");
-    dialog->show();
+    Show(*dialog);
     dpi->setFocus();
     dpi->setText(QStringLiteral("127"));
     dialog->OnOK();
@@ -272,7 +273,7 @@ TEST_F(ErgebnisseAusgleichDlgTest, ScaleAndResolutionTravelWithTheTargetIntoItsF
 }
 
 // The program is busy while the user types a size and clicks "Bild entzerren": press and release
-// arrive together, so the click runs before the handler of the field it has just left.
+// arrive together, and the rectification still takes the size of the field the press has left.
 TEST_F(ErgebnisseAusgleichDlgTest, AClickThatLeavesASizeFieldRectifiesTheSizeTheFieldsShow) {
     // The 20 m square: width = 20 m / p, height = width (aspect 1).
     const struct {
@@ -313,6 +314,124 @@ TEST_F(ErgebnisseAusgleichDlgTest, AClickThatLeavesASizeFieldRectifiesTheSizeThe
         target->OnCloseDocument();
         ProcessEvents();
         App()->SetActiveDocument(m_doc);
+    }
+}
+
+namespace {
+
+// One thing the user does in the dialog, delivered as the input events it makes.
+struct UserStep {
+    enum Kind { Click, Type, Key } kind;
+    const char* id;             // the control's id
+    const char* text = "";      // typed into the field, after selecting what it holds
+    Qt::Key key = Qt::Key_Tab;  // pressed in the control
+};
+
+void Perform(QDialog& dialog, const UserStep& step) {
+    QWidget* control = Control(dialog, step.id);
+    if (!control) return;
+    switch (step.kind) {
+        case UserStep::Click:
+            QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(4, control->height() / 2));
+            break;
+        case UserStep::Type:
+            if (!control->hasFocus()) QTest::mouseClick(control, Qt::LeftButton);
+            QTest::keyClick(control, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(control, QLatin1String(step.text));
+            break;
+        case UserStep::Key:
+            QTest::keyClick(control, step.key);
+            break;
+    }
+}
+
+}  // namespace
+
+// However a size field is left (Tab, a mode, the check box, "Bild entzerren", Enter), its
+// handler has run before anything else happens, also when the program is busy and the events
+// of several steps are handled together: the target and the fields are what an idle program
+// gives.
+TEST_F(ErgebnisseAusgleichDlgTest, EveryWayOfLeavingASizeFieldCountsWhatWasTypedEvenWhenBusy) {
+    using S = UserStep;
+    // The 20 m square, aspect 1, at the proposed 1 : 10 and 2.54 dpi (10 cm pixels).
+    const struct {
+        const char* what;
+        std::vector<UserStep> steps;
+        int size;           // width and height of the target
+        const char* pixel;  // the pixel-size field, cm to three significant digits
+        const char* dpi;    // the dpi field
+        int imageDpi;       // the target's resolution, from the scale and its pixel size
+        bool interpolate;
+    } cases[] = {
+        // The height's handler runs last: 80 rows, and the width follows it.
+        {"width, Tab, height",
+         {{S::Click, "1021"},
+          {S::Type, "1014", "150"},
+          {S::Key, "1014"},
+          {S::Type, "1015", "80"},
+          {S::Click, "1"}},
+         80,
+         "25.00",
+         "1",
+         1,
+         true},
+        // The scale counts before its field turns read-only: 20 × 0.0254 / 2.54 dpi = 20 cm.
+        {"scale, then the pixel-size mode",
+         {{S::Click, "1025"}, {S::Type, "1020", "20"}, {S::Click, "1022"}, {S::Click, "1"}},
+         100,
+         "20.00",
+         "3",
+         3,
+         true},
+        {"pixel size, then the check box",
+         {{S::Click, "1022"}, {S::Type, "1018", "4"}, {S::Click, "1028"}, {S::Click, "1"}},
+         500,
+         "4.000",
+         "6",
+         6,
+         false},
+        {"width, then Bild entzerren",
+         {{S::Click, "1021"}, {S::Type, "1014", "150"}, {S::Click, "1"}},
+         150,
+         "13.33",
+         "2",
+         2,
+         true},
+        // 10 × 0.0254 / 5.08 dpi = 5 cm.
+        {"dpi, then Enter",
+         {{S::Click, "1025"}, {S::Type, "1024", "5.08"}, {S::Key, "1024", "", Qt::Key_Return}},
+         400,
+         "5.000",
+         "5",
+         5,
+         true},
+    };
+    for (const auto& c : cases) {
+        for (const bool busy : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (busy ? ", busy" : ", idle"));
+            App()->SetActiveDocument(m_doc);
+            auto dialog = MakeDialog();
+            ASSERT_TRUE(dialog->OnInitDialog());
+            Show(*dialog);
+            for (const UserStep& step : c.steps) {
+                Perform(*dialog, step);
+                if (!busy) ProcessEvents();
+            }
+            // Enter clicks the default button a moment later.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->result() == QDialog::Accepted; }));
+            CTesseloDoc* target = GetActiveDocument();
+            ASSERT_NE(target, m_doc);
+            EXPECT_EQ(target->m_image.GetWidth(), uint32_t(c.size));
+            EXPECT_EQ(target->m_image.GetHeight(), uint32_t(c.size));
+            EXPECT_EQ(target->m_image.GetXDPI(), c.imageDpi);
+            EXPECT_EQ(Field<QLineEdit>(*dialog, "1014")->text(), QString::number(c.size));
+            EXPECT_EQ(Field<QLineEdit>(*dialog, "1015")->text(), QString::number(c.size));
+            EXPECT_EQ(Field<CNumEdit>(*dialog, "1018")->text(), QLatin1String(c.pixel));
+            EXPECT_EQ(Field<CNumEdit>(*dialog, "1024")->text(), QLatin1String(c.dpi));
+            EXPECT_EQ(dialog->m_interpolate != 0, c.interpolate);
+            target->OnCloseDocument();
+            ProcessEvents();
+        }
     }
 }
 
@@ -395,4 +514,3 @@ TEST_F(ErgebnisseAusgleichDlgTest, TheTargetCarriesTheResolutionOfItsScaleWhiche
         ProcessEvents();
     }
 }
-

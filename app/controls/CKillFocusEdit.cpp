@@ -1,0 +1,7 @@
+#include "CKillFocusEdit.h"
+
+void CKillFocusEdit::focusOutEvent(QFocusEvent* event) {
+    QLineEdit::focusOutEvent(event);
+    OnKillFocus();
+    emit killFocus();
+}
