@@ -53,8 +53,16 @@ public:
         return chosen.isEmpty() ? QString() : chosen.first();
     }
 
+    // The dialog's own extension, for a typed name while a type without one of its own is
+    // chosen; any other type gives its own on accept.
+    void SetDefaultSuffix(const QString& suffix) {
+        m_defaultSuffix = suffix;
+        setDefaultSuffix(suffix);
+    }
+
     void accept() override {
         if (!m_choosesShownFolder) {
+            setDefaultSuffix(SuffixOfFilter(selectedNameFilter(), m_defaultSuffix));
             QFileDialog::accept();
             return;
         }
@@ -65,6 +73,7 @@ public:
 private:
     bool m_choosesShownFolder = false;
     QString m_shownFolder;
+    QString m_defaultSuffix;
 };
 
 // Alt and a label's marked letter reach the field beside the label.
@@ -116,7 +125,7 @@ bool RunQFileDialog(const Request& request, QString* path) {
         dialog.setNameFilter(request.fileName);
     else if (!request.fileName.isEmpty())
         dialog.selectFile(request.fileName);
-    if (!request.defaultSuffix.isEmpty()) dialog.setDefaultSuffix(request.defaultSuffix);
+    dialog.SetDefaultSuffix(request.defaultSuffix);
     if (!request.acceptLabel.isEmpty())
         dialog.setLabelText(QFileDialog::Accept, request.acceptLabel);
     if (request.title.isEmpty())
@@ -139,6 +148,22 @@ bool Run(const Request& request, QString* path) {
 }
 
 void SetChooser(Chooser chooser) { g_chooser = std::move(chooser); }
+
+QString SuffixOfFilter(const QString& filter, const QString& defaultSuffix) {
+    if (defaultSuffix.isEmpty()) return defaultSuffix;
+    // The patterns stand in the last parentheses: "TIFF (*.tif)".
+    const qsizetype open = filter.lastIndexOf(QLatin1Char('('));
+    const qsizetype close = filter.lastIndexOf(QLatin1Char(')'));
+    const QStringList patterns =
+        open >= 0 && close > open
+            ? filter.mid(open + 1, close - open - 1).split(QLatin1Char(' '), Qt::SkipEmptyParts)
+            : QStringList();
+    if (patterns.size() != 1 || !patterns[0].startsWith(QLatin1String("*."))) return defaultSuffix;
+    const QString suffix = patterns[0].mid(2);
+    const bool plain = !suffix.isEmpty() && !suffix.contains(QLatin1Char('*')) &&
+                       !suffix.contains(QLatin1Char('?')) && !suffix.contains(QLatin1Char('['));
+    return plain ? suffix : defaultSuffix;
+}
 
 QString ToQtFilter(const QString& windowsFilter) {
     const QStringList parts = windowsFilter.split(QLatin1Char('|'));

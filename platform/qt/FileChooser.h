@@ -15,7 +15,7 @@ struct Request {
     QString directory;      // initial folder; empty: the current folder
     QString fileName;       // initial file name, or the name pattern in folder mode
     QString filter;         // Qt form: "A (*.a);;B (*.b)"
-    QString defaultSuffix;  // appended when the typed name has none
+    QString defaultSuffix;  // appended when the typed name has none (see SuffixOfFilter)
     QString acceptLabel;    // text of the accept button; empty: the default
     bool overwritePrompt = false;
 };
@@ -27,6 +27,11 @@ using Chooser = std::function<bool(const Request& request, QString* path)>;
 bool Run(const Request& request, QString* path);
 // Replaces the chooser; an empty function restores the QFileDialog.
 void SetChooser(Chooser chooser);
+
+// The extension a typed name without one gets while the type `filter` ("TIFF (*.tif)") is
+// chosen: the type's own extension, or `defaultSuffix` for a type of many or of any extension
+// ("All Files (*.*)"). A dialog without a default suffix appends nothing.
+QString SuffixOfFilter(const QString& filter, const QString& defaultSuffix);
 
 // "A|*.a|B|*.b||" -> "A (*.a);;B (*.b)". The description keeps its text; a description that
 // already names its pattern in parentheses is not given it twice.

@@ -1,16 +1,22 @@
 #include <QAbstractItemView>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
 #include "AppTestSupport.h"
+#include "CTesseloDoc.h"
+#include "CommandIds.h"
+#include "RasterTypes.h"
 #include "dialogs/CFolderDialog.h"
 #include "dialogs/CMyFileDialog.h"
 
 using FileDialogsTest = AppTest;
+using ImageSaveDialogTest = AppDocumentTest;
 
 namespace {
 
@@ -68,6 +74,80 @@ TEST(FileChooserFilter, WindowsFiltersBecomeQtFilters) {
     for (const auto& c : cases)
         EXPECT_EQ(filechooser::ToQtFilter(QString::fromUtf8(c.windows)), QString::fromUtf8(c.qt))
             << c.windows;
+}
+
+TEST(FileChooserFilter, ABareNameTakesTheExtensionOfTheTypeChosenOrTheDefault) {
+    const struct {
+        const char* filter;
+        const char* defaultSuffix;
+        const char* suffix;
+    } cases[] = {
+        {"TIFF (*.tif)", "jpg", "tif"},
+        {"Verzeichnungs-Parameter (*.verz)", "verz", "verz"},
+        {"All Files (*.*)", "jpg", "jpg"},
+        {"Bilder (*.jpg *.png)", "jpg", "jpg"},  // a type of several extensions
+        {"Alle (*)", "par", "par"},
+        {"Teil (*.t?f)", "tif", "tif"},
+        {"TIFF (*.tif)", "", ""},  // a dialog without a default extension appends none
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(filechooser::SuffixOfFilter(QString::fromUtf8(c.filter),
+                                              QLatin1String(c.defaultSuffix)),
+                  QLatin1String(c.suffix))
+            << c.filter;
+}
+
+// "Bild Speichern unter" on a target never saved, through the real file dialog: the user picks a
+// type in the list and types a bare name; the file gets the type's extension and format.
+TEST_F(ImageSaveDialogTest, ABareNameIsSavedInTheTypeChosenInTheList) {
+    m_doc->m_image.Create(12, 8, 24, FORMAT_UNKNOWN);
+    m_doc->m_isSource = 0;
+    filechooser::SetChooser({});
+    const struct {
+        const char* type;
+        const char* typed;
+        const char* file;
+        uint32_t format;
+    } cases[] = {
+        {"TIFF (*.tif)", "bare", "bare.tif", FORMAT_TIF},
+        {"PNG (*.png)", "bare", "bare.png", FORMAT_PNG},
+        {"BMP (*.bmp)", "bare", "bare.bmp", FORMAT_BMP},
+        {"JP2 (*.jp2)", "bare", "bare.jp2", FORMAT_JP2},
+        {"All Files (*.*)", "bare", "bare.jpg", FORMAT_JPG},
+        {"PNG (*.png)", "typed.tif", "typed.tif", FORMAT_TIF},  // a typed extension stays
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        m_doc->m_imagePath.clear();
+        bool shown = false;
+        LookAtNextWindow<QFileDialog>([&](QFileDialog& dialog) {
+            shown = true;
+            dialog.setDirectory(m_dir.path());
+            // The type is picked with the keyboard, as a user picks it.
+            auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QAbstractButton* save = AcceptButton(dialog);
+            if (!types || !name || !save) return dialog.reject();
+            QTest::keyClick(types, Qt::Key_Home);
+            while (types->currentText() != QLatin1String(c.type) &&
+                   types->currentIndex() + 1 < types->count())
+                QTest::keyClick(types, Qt::Key_Down);
+            QTest::keyClicks(name, QLatin1String(c.typed));
+            save->click();
+        });
+        m_ui.messages.clear();
+        App()->RouteCommand(cmd::ID_FILE_SAVE_AS);
+        ProcessEvents();
+        ASSERT_TRUE(shown);
+        const QString path = m_dir.filePath(QLatin1String(c.file));
+        EXPECT_EQ(m_doc->m_imagePath, path);
+        ASSERT_EQ(m_ui.messages.size(), 1u);
+        EXPECT_EQ(m_ui.messages[0], "File gespeichert:\n" + path.toStdString());
+        CRaster saved;
+        ASSERT_TRUE(saved.Load(QFile::encodeName(path).constData(), FORMAT_UNKNOWN));
+        EXPECT_EQ(saved.GetType(), c.format);
+    }
+    EXPECT_FALSE(QFile::exists(m_dir.filePath(QStringLiteral("bare"))));
 }
 
 TEST_F(FileDialogsTest, FileDialogPassesItsSettingsToTheChooser) {
