@@ -358,8 +358,8 @@ bool CTesseloDoc::SaveImage(const QString& path) {
     {
         ui::CWaitCursor wait;
         try {
-            // GIF takes at most 256 colours: a reduced copy is saved, and the document keeps
-            // it only once it is saved, so that a failed save leaves the image as it was.
+            // GIF takes at most 256 colours: a reduced copy is saved and the document keeps
+            // its own image, so that a GIF preview costs no later save its colours.
             std::unique_ptr<CRaster> gif;
             if (type == FORMAT_GIF) gif = std::make_unique<CRaster>(m_image);
             CRaster& image = gif ? *gif : m_image;
@@ -367,7 +367,6 @@ bool CTesseloDoc::SaveImage(const QString& path) {
             // success, so a failed save keeps an existing file intact.
             saved = (!gif || ReduceToGifColours(*gif)) &&
                     image.Save(QFile::encodeName(m_imagePath).constData(), type);
-            if (saved && gif) m_image.MoveFrom(*gif);
             if (m_view) m_view->BuildDisplayBitmap(true);
         } catch (...) {
             saved = false;

@@ -389,13 +389,49 @@ TEST_F(DocumentTest, SaveAsWritesEveryFormatOrRefusesWithTheMessage) {
             EXPECT_FALSE(QFile::exists(path)) << c.name;
         }
         if (QString::fromUtf8(c.name).endsWith(QLatin1String(".gif"))) {
-            // The document keeps the reduced image once it is saved, else its own.
-            EXPECT_EQ(doc->m_image.GetBpp(), c.saves ? 8u : 24u) << c.name;
-            EXPECT_EQ(doc->m_image.GetNumColors(), c.saves ? 256u : 0u) << c.name;
+            // The file holds a reduced copy; the document keeps its own image.
+            EXPECT_EQ(doc->m_image.GetBpp(), 24u) << c.name;
+            EXPECT_EQ(doc->m_image.GetNumColors(), 0u) << c.name;
         }
     }
     // Nothing but the saved images and the settings is left in the folder.
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 14 + 1);
+}
+
+// A GIF saved on the way costs the target none of its colours: every later file of it is what
+// it would have been without the GIF.
+TEST_F(DocumentTest, SavingAGifLeavesTheTargetItsColours) {
+    CTesseloDoc* doc = NewTarget(64, 48);  // 3072 colours
+    const auto save = [this](const char* name) {
+        ChooseFile(Path(name));
+        m_ui.messages.clear();
+        App()->RouteCommand(cmd::ID_FILE_SAVE_AS);
+        ProcessEvents();
+        return m_ui.messages.size() == 1 && m_ui.messages[0].rfind("File gespeichert:", 0) == 0;
+    };
+    ASSERT_TRUE(save("first.png"));
+    ASSERT_TRUE(save("preview.gif"));
+    EXPECT_EQ(doc->m_image.GetBpp(), 24u);
+    ASSERT_TRUE(save("second.png"));
+    ASSERT_TRUE(save("after.jp2"));
+
+    CRaster first, second, gif, jp2;
+    ASSERT_TRUE(first.Load(QFile::encodeName(Path("first.png")).constData(), FORMAT_PNG));
+    ASSERT_TRUE(second.Load(QFile::encodeName(Path("second.png")).constData(), FORMAT_PNG));
+    ASSERT_TRUE(gif.Load(QFile::encodeName(Path("preview.gif")).constData(), FORMAT_GIF));
+    ASSERT_TRUE(jp2.Load(QFile::encodeName(Path("after.jp2")).constData(), FORMAT_JP2));
+    EXPECT_EQ(gif.GetBpp(), 8u);
+    EXPECT_EQ(jp2.GetBpp(), 24u);
+    ASSERT_EQ(second.GetWidth(), 64u);
+    ASSERT_EQ(second.GetHeight(), 48u);
+    int differing = 0;
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const RGBQUAD a = first.GetPixelColor(x, y);
+            const RGBQUAD b = second.GetPixelColor(x, y);
+            differing += a.rgbRed != b.rgbRed || a.rgbGreen != b.rgbGreen || a.rgbBlue != b.rgbBlue;
+        }
+    EXPECT_EQ(differing, 0);
 }
 
 TEST_F(DocumentTest, AFailedSaveKeepsTheOldFile) {
