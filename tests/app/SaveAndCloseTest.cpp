@@ -263,7 +263,7 @@ TEST_F(SaveAndCloseTest, CtrlSSavesTheImageUnderTheChosenNameThenToItsOwnFile) {
         {"ziel.tif", FORMAT_TIF, 2},  // 24-bit TIFF is JPEG-compressed; the gradient is smooth
         {"ziel.png", FORMAT_PNG, 0},
         {"ziel.bmp", FORMAT_BMP, 0},
-        {"ziel.gif", FORMAT_GIF, 0},
+        {"ziel.gif", FORMAT_GIF, 32},  // a copy reduced to 256 colours with error diffusion
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
