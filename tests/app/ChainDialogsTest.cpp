@@ -286,6 +286,7 @@ TEST_F(ChainDialogsTest, RectangleRefusesMissingCornersAndInvalidSizes) {
         SCOPED_TRACE(c.message);
         auto dialog = RectangleDialog();
         ASSERT_TRUE(dialog->OnInitDialog());
+        dialog->show();
         auto* width = dialog->findChild<QLineEdit*>(QStringLiteral("1025"));
         width->setText(QLatin1String(c.width));
         dialog->findChild<QLineEdit*>(QStringLiteral("1026"))->setText(QLatin1String(c.height));
@@ -293,6 +294,12 @@ TEST_F(ChainDialogsTest, RectangleRefusesMissingCornersAndInvalidSizes) {
         EXPECT_EQ(m_ui.messages.back(), c.message);
         EXPECT_NE(dialog->result(), QDialog::Accepted);
         EXPECT_TRUE(m_dialogsRun.empty());
+        // The offending field takes the focus with its text selected.
+        ASSERT_NE(dialog->focusWidget(), nullptr);
+        EXPECT_EQ(dialog->focusWidget()->objectName(), QLatin1String(c.focus));
+        auto* field = qobject_cast<QLineEdit*>(dialog->focusWidget());
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->selectedText(), field->text());
     }
     // The size typed last stays in the document, and cancelling stores it as well.
     EXPECT_EQ(m_doc->m_rectHeight, -1.0);
