@@ -11,6 +11,7 @@
 #include "CTesseloDoc.h"
 #include "CommandIds.h"
 #include "controls/CListCtrlEx.h"
+#include "dialogs/CErgebnisseAusgleichDlg.h"
 #include "dialogs/CErgebnisseEbeneDlg.h"
 #include "dialogs/CRechteckDlg.h"
 
@@ -311,6 +312,31 @@ TEST_F(ChainDialogsTest, RectangleRefusesMissingCornersAndInvalidSizes) {
     EXPECT_EQ(m_doc->m_rectHeight, 4.5);
     EXPECT_EQ(m_doc->m_rectWidth, 8.0);
     EXPECT_EQ(m_doc->m_is3D, 1);
+}
+
+// The stored choice selects one of the 2D systems; any other stored value leaves the first.
+TEST_F(ChainDialogsTest, RectangleTargetGetsTheChosen2DSystem) {
+    for (const auto& [x, y] : {std::pair{10.0, 90.0}, {12.0, 10.0}, {88.0, 12.0}, {90.0, 88.0}})
+        m_doc->m_corners.Append(x, y);
+    const struct {
+        int stored;
+        int target;
+    } cases[] = {{2, 2}, {3, 3}, {4, 4}, {0, 2}, {1, 2}, {7, 2}, {-1, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        WriteSetting(settings::kKoosysRect, c.stored);
+        auto dialog = RectangleDialog();
+        ASSERT_TRUE(dialog->OnInitDialog());
+        dialog->findChild<QLineEdit*>(QStringLiteral("1025"))->setText(QStringLiteral("8"));
+        dialog->findChild<QLineEdit*>(QStringLiteral("1026"))->setText(QStringLiteral("5"));
+        int handedOn = -2;
+        m_dialogScripts.push_back([&handedOn](QDialog& results) {
+            handedOn = static_cast<CErgebnisseAusgleichDlg&>(results).m_targetKoosys;
+            return int(QDialog::Rejected);
+        });
+        dialog->OnOK();
+        EXPECT_EQ(handedOn, c.target);
+    }
 }
 
 TEST_F(ChainDialogsTest, RectifyCommandRefusesAnEmptyDocumentAndCancelPostsStepTwo) {
