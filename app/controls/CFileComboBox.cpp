@@ -45,6 +45,7 @@ void CFileComboBox::ClearSelection() {
 }
 
 int CFileComboBox::FindStringExact(const QString& text) const {
+    // Case matters: names that differ in case only are two files.
     for (int i = 0; i < count(); ++i)
         if (itemText(i) == text) return i;
     return -1;
@@ -101,7 +102,6 @@ QString CFileComboBox::GetPath(bool withFolder, bool ignoreSelection) {
     int index = ignoreSelection ? -1 : GetCurSel();
     if (index < 0) {
         const QString text = currentText();
-        if (text.isEmpty()) return QString();
         index = FindStringExact(text);
         if (index < 0) {
             if (!withFolder) return text;
@@ -168,10 +168,11 @@ void CFileComboBox::OnSelChange() {
 
 int ListFiles(const QString& folder, const QString& namePattern, QStringList& names) {
     const QDir dir(folder);
-    names.append(dir.entryList({namePattern},
-                               QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System |
-                                   QDir::NoDotAndDotDot | QDir::CaseSensitive,
-                               QDir::NoSort));
+    // Any letter case: "*.verz" lists "KAMERA.VERZ" too, a calibration file all the same.
+    names.append(
+        dir.entryList({namePattern},
+                      QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                      QDir::NoSort));
     return int(names.size());
 }
 

@@ -8,8 +8,8 @@
 // After every selection by the user the control posts WM_APP_FILE_SELECTED (wParam = its id,
 // the number in its objectName; lParam 0) to the dialog it sits in.
 //
-// Paths use "/"; names are compared exactly (case matters). An empty folder is the root of the
-// file system.
+// Paths use "/"; names are compared exactly (case matters), while the folder is listed with the
+// extension in any case. An empty folder is the root of the file system.
 
 #include <QComboBox>
 #include <QString>
@@ -31,8 +31,9 @@ public:
     // path or a name of the folder; empty: the entry chosen now).
     void Fill(QString folder, const QString& extension, QString fileToSelect);
     // The chosen file: with withFolder a file of the folder gets the folder in front, and so
-    // does typed text that is not an absolute path; with ignoreSelection the edit text is taken
-    // instead of the selected entry. The browse entry and an empty text give an empty string.
+    // does typed text that is not an absolute path (an empty text gives the folder and its
+    // separator); with ignoreSelection the edit text is taken instead of the selected entry.
+    // The browse entry gives an empty string.
     QString GetPath(bool withFolder, bool ignoreSelection);
     // Selects the entry of a path, adding one when the list does not hold it; a file of another
     // folder gets a new entry each time. 1 when an entry is selected, 0 when the selection was
@@ -61,8 +62,8 @@ private:
     QString m_extension;
 };
 
-// Appends the names in a folder that match a name pattern ("*.verz"; directories that match
-// included); the number of names in the list afterwards.
+// Appends the names in a folder that match a name pattern ("*.verz", letter case ignored;
+// directories that match included); the number of names in the list afterwards.
 int ListFiles(const QString& folder, const QString& namePattern, QStringList& names);
 // "/a/b/c.verz" -> folder "/a/b/" (with its trailing "/"), name "c.verz".
 void SplitPathFolderName(const QString& path, QString& folder, QString& name);

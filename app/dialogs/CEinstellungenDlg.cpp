@@ -181,12 +181,10 @@ void CEinstellungenDlg::LoadFromDoc() {
     UpdateData(false);
 }
 
-void CEinstellungenDlg::FailAt(QWidget* field, const QString& message) {
+void CEinstellungenDlg::FailAtColour(QLineEdit* field, const QString& message) {
     ui::Message(message.toStdString());
     field->setFocus(Qt::OtherFocusReason);
-    if (auto* edit = qobject_cast<QLineEdit*>(field)) edit->selectAll();
-    if (auto* combo = qobject_cast<QComboBox*>(field); combo && combo->lineEdit())
-        combo->lineEdit()->selectAll();
+    field->selectAll();
 }
 
 bool CEinstellungenDlg::ValidateAndStore() {
@@ -195,8 +193,9 @@ bool CEinstellungenDlg::ValidateAndStore() {
     if (!doc) return false;
 
     const int quality = ParseCountOrMax(m_qualityText);
+    // The focus stays where it is: only the colour fields take it.
     if (quality < 1 || quality > 100) {
-        FailAt(m_quality, LoadQString(10128));
+        ui::Message(LoadQString(10128).toStdString());
         return false;
     }
     const QString ranges = LoadQString(10044);
@@ -208,7 +207,7 @@ bool CEinstellungenDlg::ValidateAndStore() {
                    {LeadingInt(m_blueText), m_blue}};
     for (int i = 0; i < 3; ++i) {
         if (colours[i].value < 0 || colours[i].value > 255) {
-            FailAt(colours[i].edit, GetListToken(ranges, i));
+            FailAtColour(colours[i].edit, GetListToken(ranges, i));
             return false;
         }
     }

@@ -44,7 +44,8 @@ public:
 private:
     // Members to controls (false) or controls to members (true).
     void UpdateData(bool fromControls);
-    void FailAt(QWidget* field, const QString& message);
+    // Shows the message, puts the focus into the colour field and selects its text.
+    void FailAtColour(QLineEdit* field, const QString& message);
 
     QComboBox* m_decimals;
     CKoosysComboBox* m_koosys;

@@ -187,7 +187,7 @@ void CRechteckDlg::OnOK() {
     dialog.m_use = &m_use;
     dialog.m_activeValue = 1;
     dialog.m_distortion = nullptr;
-    dialog.m_targetKoosys = m_koosys->GetSelected() >= 2 ? m_koosys->GetSelected() : 2;
+    dialog.m_targetKoosys = m_koosys->GetSelected();
     if (dialog.DoModal() != QDialog::Accepted) {
         chain::PostWorkflowStep(3);
         return;

@@ -151,10 +151,13 @@ int CVerzeichnungKorrigierenDlg::LoadCalibration(const QString& path) {
     int result = 0;
     if (!path.isEmpty() && info.isFile() && info.size() <= kMaxCalibrationFileBytes)
         result = par.Load(QFile::encodeName(path).toStdString());
-    if (!result) par.m_valid = 0;
-    // A file saved before any calculation loads but holds no model.
-    const QString text = QString::fromStdString(par.GetInfoText());
-    ShowText(text.isEmpty() ? PlainLines(LoadQString(10092)) : PlainLines(text));
+    if (result) {
+        // A file saved before any calculation holds no model and has no description.
+        ShowText(PlainLines(QString::fromStdString(par.GetInfoText())));
+    } else {
+        par.m_valid = 0;
+        ShowText(PlainLines(LoadQString(10092)));
+    }
     return result;
 }
 

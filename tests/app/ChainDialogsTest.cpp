@@ -2,6 +2,7 @@
 // the chain with "<< Zurück".
 #include <QLineEdit>
 #include <QPushButton>
+#include <array>
 #include <cmath>
 
 #include "AppTestSupport.h"
@@ -10,6 +11,7 @@
 #include "CTesseloDoc.h"
 #include "CommandIds.h"
 #include "controls/CListCtrlEx.h"
+#include "dialogs/CErgebnisseAusgleichDlg.h"
 #include "dialogs/CErgebnisseEbeneDlg.h"
 #include "dialogs/CRechteckDlg.h"
 
@@ -148,6 +150,61 @@ TEST_F(ChainDialogsTest, PlaneFitThroughThreePointsAndAHorizontalPlane) {
     EXPECT_NEAR(m_doc->m_plane[2], 7.0, 1e-9);
 }
 
+// Points all at one height leave rounding noise in the fitted normal's horizontal components.
+// Taken for a tilt, the noise would choose the plane's axes, and the ground plan would come out
+// turned by an arbitrary angle.
+TEST_F(ChainDialogsTest, ALevelGroundPlanKeepsEastAndNorthWhateverItsHeightAndPlace) {
+    const struct {
+        const char* name;
+        std::array<double, 3> place;                    // east, north, height of the plan
+        std::vector<std::pair<double, double>> points;  // east, north from there
+    } cases[] = {
+        {"floor at 0.1 m", {0.0, 0.0, 0.1}, {{0, 0}, {4, 1}, {1, 5}, {3, 3}}},
+        {"three points at 362.3 m", {0.0, 0.0, 362.3}, {{3.2, 10}, {10.7, 11.1}, {14.5, 14.9}}},
+        {"six points at 272.9 m",
+         {352.0, 140.0, 272.9},
+         {{15.6, 16.9}, {13, 18.8}, {15.9, 12.7}, {5.5, 15.2}, {1.7, 6.3}, {9.1, 12}}},
+        {"three points in grid coordinates",
+         {542560.0, 5483640.0, 197.2},
+         {{12.3, 16.7}, {2.2, 0.1}, {3.1, 6.2}}},
+        {"six points in grid coordinates",
+         {551771.0, 5223240.0, 14.3},
+         {{11.5, 18.1}, {10.9, 2.9}, {14.1, 11.6}, {16.7, 0.9}, {5, 19.3}, {19, 1.1}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_doc->m_points.Clear();
+        // Photographed from above: east to the right, north upwards in the image.
+        for (const auto& [e, n] : c.points)
+            m_doc->m_points.Append("g", 100 + 20 * e, 500 - 20 * n, c.place[0] + e, c.place[1] + n,
+                                   c.place[2]);
+        auto dialog = PlaneDialog();
+        ASSERT_TRUE(dialog->OnInitDialog());
+        // A runs west (so that X2e runs east, as the photo's x does), B north.
+        const double axes[6] = {-1, 0, 0, 0, 1, 0};
+        for (int k = 0; k < 6; ++k) EXPECT_EQ(m_doc->m_plane[3 + k], axes[k]) << k;
+        for (size_t i = 1; i < c.points.size(); ++i) {
+            EXPECT_NEAR(dialog->X2e()[i] - dialog->X2e()[0], c.points[i].first - c.points[0].first,
+                        1e-6)
+                << i;
+            EXPECT_NEAR(dialog->Z2e()[i] - dialog->Z2e()[0],
+                        c.points[i].second - c.points[0].second, 1e-6)
+                << i;
+        }
+    }
+
+    // A slope of 1e-8, far above the noise, is a tilt: A runs along the level line, across
+    // the slope to the north-east.
+    m_doc->m_points.Clear();
+    for (const auto& [e, n] : {std::pair{0.0, 0.0}, {20.0, 1.0}, {19.0, 15.0}, {1.0, 14.0}})
+        m_doc->m_points.Append("t", 100 + 20 * e, 500 - 20 * n, e, n, 50.0 + 1e-8 * (e + n));
+    auto tilted = PlaneDialog();
+    ASSERT_TRUE(tilted->OnInitDialog());
+    EXPECT_NEAR(std::fabs(m_doc->m_plane[3]), std::sqrt(0.5), 1e-6);
+    EXPECT_NEAR(m_doc->m_plane[3] + m_doc->m_plane[4], 0.0, 1e-6);
+    EXPECT_NEAR(m_doc->m_plane[5], 0.0, 1e-6);
+}
+
 TEST_F(ChainDialogsTest, RectangleCornersAreLabelledWhateverTheMeasuringOrder) {
     const struct {
         const char* name;
@@ -230,6 +287,7 @@ TEST_F(ChainDialogsTest, RectangleRefusesMissingCornersAndInvalidSizes) {
         SCOPED_TRACE(c.message);
         auto dialog = RectangleDialog();
         ASSERT_TRUE(dialog->OnInitDialog());
+        dialog->show();
         auto* width = dialog->findChild<QLineEdit*>(QStringLiteral("1025"));
         width->setText(QLatin1String(c.width));
         dialog->findChild<QLineEdit*>(QStringLiteral("1026"))->setText(QLatin1String(c.height));
@@ -237,6 +295,12 @@ TEST_F(ChainDialogsTest, RectangleRefusesMissingCornersAndInvalidSizes) {
         EXPECT_EQ(m_ui.messages.back(), c.message);
         EXPECT_NE(dialog->result(), QDialog::Accepted);
         EXPECT_TRUE(m_dialogsRun.empty());
+        // The offending field takes the focus with its text selected.
+        ASSERT_NE(dialog->focusWidget(), nullptr);
+        EXPECT_EQ(dialog->focusWidget()->objectName(), QLatin1String(c.focus));
+        auto* field = qobject_cast<QLineEdit*>(dialog->focusWidget());
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->selectedText(), field->text());
     }
     // The size typed last stays in the document, and cancelling stores it as well.
     EXPECT_EQ(m_doc->m_rectHeight, -1.0);
@@ -248,6 +312,31 @@ TEST_F(ChainDialogsTest, RectangleRefusesMissingCornersAndInvalidSizes) {
     EXPECT_EQ(m_doc->m_rectHeight, 4.5);
     EXPECT_EQ(m_doc->m_rectWidth, 8.0);
     EXPECT_EQ(m_doc->m_is3D, 1);
+}
+
+// The stored choice selects one of the 2D systems; any other stored value leaves the first.
+TEST_F(ChainDialogsTest, RectangleTargetGetsTheChosen2DSystem) {
+    for (const auto& [x, y] : {std::pair{10.0, 90.0}, {12.0, 10.0}, {88.0, 12.0}, {90.0, 88.0}})
+        m_doc->m_corners.Append(x, y);
+    const struct {
+        int stored;
+        int target;
+    } cases[] = {{2, 2}, {3, 3}, {4, 4}, {0, 2}, {1, 2}, {7, 2}, {-1, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        WriteSetting(settings::kKoosysRect, c.stored);
+        auto dialog = RectangleDialog();
+        ASSERT_TRUE(dialog->OnInitDialog());
+        dialog->findChild<QLineEdit*>(QStringLiteral("1025"))->setText(QStringLiteral("8"));
+        dialog->findChild<QLineEdit*>(QStringLiteral("1026"))->setText(QStringLiteral("5"));
+        int handedOn = -2;
+        m_dialogScripts.push_back([&handedOn](QDialog& results) {
+            handedOn = static_cast<CErgebnisseAusgleichDlg&>(results).m_targetKoosys;
+            return int(QDialog::Rejected);
+        });
+        dialog->OnOK();
+        EXPECT_EQ(handedOn, c.target);
+    }
 }
 
 TEST_F(ChainDialogsTest, RectifyCommandRefusesAnEmptyDocumentAndCancelPostsStepTwo) {

@@ -218,7 +218,9 @@ TEST_F(CorrectionDialogTest, PostedSelectionLoadsTheChosenFile) {
     EXPECT_TRUE(Description(*dialog, "1058").startsWith(QStringLiteral("Testkamera")));
 }
 
-TEST_F(CorrectionDialogTest, UnusableFilesShowNoCorrectionAndInvalidateAnEarlierLoad) {
+// A file that cannot be read says so; a file read without a model shows its own description,
+// which is empty. Either way an earlier load no longer counts.
+TEST_F(CorrectionDialogTest, UnusableFilesInvalidateAnEarlierLoad) {
     const std::vector<uint8_t> good = TempDir::ReadBytes(m_files.File("kamera.verz"));
     ASSERT_GT(good.size(), 20u);
     TempDir::WriteBytes(m_files.File("short.verz"),
@@ -235,26 +237,29 @@ TEST_F(CorrectionDialogTest, UnusableFilesShowNoCorrectionAndInvalidateAnEarlier
     ASSERT_EQ(mkfifo(m_files.File("pipe.verz").c_str(), 0600), 0);
     std::filesystem::create_directory(m_files.Path() / "dir.verz");
 
+    const QString unread = QStringLiteral("Keine Korrektur der Verzeichnung!");
     const struct {
         QString typed;
         int loadResult;
+        QString shown;
     } cases[] = {
-        {FilePath("missing.verz"), 0},   {FilePath("short.verz"), 0}, {FilePath("version.verz"), 0},
-        {FilePath("pipe.verz"), 0},      {FilePath("dir.verz"), 0},   {FilePath("leer.verz"), 1},
-        {FilePath("ungueltig.verz"), 1},
+        {FilePath("missing.verz"), 0, unread},      {FilePath("short.verz"), 0, unread},
+        {FilePath("version.verz"), 0, unread},      {FilePath("pipe.verz"), 0, unread},
+        {FilePath("dir.verz"), 0, unread},          {FilePath("leer.verz"), 1, QString()},
+        {FilePath("ungueltig.verz"), 1, QString()},
     };
     WriteSetting(settings::kDistortionOn, 1);
     auto dialog = MakeCorrectionDialog();
     ASSERT_TRUE(dialog->OnInitDialog());
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
         ASSERT_EQ(dialog->LoadCalibration(FilePath("kamera.verz")), 1);
         ASSERT_EQ(m_correction.GetParameters().m_valid, 1);
         Field<CFileComboBox>(*dialog, "1064")->lineEdit()->setText(c.typed);
         dialog->OnFileEditChange();
-        EXPECT_EQ(m_correction.GetParameters().m_valid, 0) << c.typed.toStdString();
-        EXPECT_EQ(Description(*dialog, "1058"), QStringLiteral("Keine Korrektur der Verzeichnung!"))
-            << c.typed.toStdString();
-        EXPECT_EQ(dialog->LoadCalibration(c.typed), c.loadResult) << c.typed.toStdString();
+        EXPECT_EQ(m_correction.GetParameters().m_valid, 0);
+        EXPECT_EQ(Description(*dialog, "1058"), c.shown);
+        EXPECT_EQ(dialog->LoadCalibration(c.typed), c.loadResult);
     }
 }
 

@@ -72,10 +72,10 @@ TEST_F(FileComboBoxTest, ListsTheFolderSortedWithTheBrowseEntryAndSelectsTheFile
     m_combo->Fill(m_folder + QLatin1Char('/'), QStringLiteral("verz"),
                   m_folder + QStringLiteral("/b.verz"));
     EXPECT_EQ(m_combo->Folder(), m_folder);
-    // Names differ by case here: "upper.VERZ" is no calibration file.
-    EXPECT_EQ(Entries(),
-              (QStringList{QStringLiteral("(Anderes File ...)"), QStringLiteral("a.verz"),
-                           QStringLiteral("b.verz"), QStringLiteral("C.verz")}));
+    // The extension in any case: "upper.VERZ" is a calibration file too.
+    EXPECT_EQ(Entries(), (QStringList{QStringLiteral("(Anderes File ...)"),
+                                      QStringLiteral("a.verz"), QStringLiteral("b.verz"),
+                                      QStringLiteral("C.verz"), QStringLiteral("upper.VERZ")}));
     EXPECT_EQ(m_combo->currentText(), QStringLiteral("b.verz"));
     EXPECT_EQ(m_combo->GetPath(true, false), m_folder + QStringLiteral("/b.verz"));
     EXPECT_EQ(m_combo->GetPath(false, false), QStringLiteral("b.verz"));
@@ -128,8 +128,29 @@ TEST_F(FileComboBoxTest, CancelledBrowserClearsTheSelectionAndStillPosts) {
     m_combo->Fill(m_folder, QStringLiteral("verz"), QStringLiteral("a.verz"));
     ChooseBrowseEntry();
     EXPECT_EQ(m_combo->currentIndex(), -1);
-    EXPECT_EQ(m_combo->GetPath(true, false), QString());
+    // Nothing chosen and nothing typed: the folder alone, which names no file.
+    EXPECT_EQ(m_combo->GetPath(true, false), m_folder + QLatin1Char('/'));
+    EXPECT_EQ(m_combo->GetPath(false, false), QString());
     EXPECT_EQ(m_recorder.messages.size(), 1u);
+}
+
+// Two files whose names differ in case only: whichever is chosen, by path or typed, is the one
+// that is read.
+TEST_F(FileComboBoxTest, NamesThatDifferInCaseOnlyAreTwoFiles) {
+    Touch(m_folder + QStringLiteral("/kamera.verz"));
+    Touch(m_folder + QStringLiteral("/Kamera.verz"));
+    for (const QString name : {QStringLiteral("kamera.verz"), QStringLiteral("Kamera.verz")}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString path = m_folder + QLatin1Char('/') + name;
+        m_combo->Fill(m_folder, QStringLiteral("verz"), path);
+        EXPECT_EQ(Entries().count(name), 1);
+        EXPECT_EQ(m_combo->currentText(), name);
+        EXPECT_EQ(m_combo->GetPath(true, false), path);
+        m_combo->Fill(m_folder, QStringLiteral("verz"), QStringLiteral("a.verz"));
+        m_combo->lineEdit()->setText(name);
+        EXPECT_EQ(m_combo->GetPath(true, true), path);
+        EXPECT_EQ(m_combo->currentText(), name);
+    }
 }
 
 TEST_F(FileComboBoxTest, SelectPathAndTypedText) {

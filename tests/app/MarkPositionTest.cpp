@@ -1,8 +1,9 @@
 // Where things land, end to end: a synthetic facade photo with round marks at known positions,
-// a perfect camera and perfect control points, rectified through the real dialogs at several
-// pixel sizes, nearest and bilinear, in a 2D and a 3D system. Every mark's centre must come out
-// where its coordinates say: in the target image, through the saved world file, and as the
-// coordinates dialog lists it after a pick in the magnifier at high magnification and at 1:1.
+// a perfect camera and perfect control points (or the exact corners of a rectangle), rectified
+// through the real dialogs at several pixel sizes, nearest and bilinear, in a 2D and a 3D system
+// and by the rectangle route. Every mark's centre must come out where its coordinates say: in
+// the target image, through the saved world file, and as the coordinates dialog lists it after
+// a pick in the magnifier at high magnification and at 1:1.
 #include <QCheckBox>
 #include <QMainWindow>
 #include <QPushButton>
@@ -28,9 +29,16 @@ const double kV[3] = {0.0, 0.0, 1.0};
 
 constexpr RGBQUAD kRed{0, 0, 255, 0};
 
+// The rectangle of the rectangle route on the facade, metres, with a mark on each corner; the
+// target places its left bottom corner at (0, 0).
+constexpr double kLeft = 0.5, kBottom = 0.5, kRight = 9.5, kTop = 6.5;
+
+enum class Route { ControlPoints, Rectangle };
+
 struct MarkCase {
     const char* name;
-    int koosys;  // 2: "Rechts, Hoch"; 0: east, north, height
+    Route route;
+    int koosys;    // of the target; 2: "Rechts, Hoch"; 0: east, north, height
     double pixel;  // metres
     bool interpolate;
 };
@@ -87,6 +95,10 @@ protected:
                 const double dy = 0.15 * (std::fmod(k * 0.414214, 1.0) - 0.5);
                 m_facade.marks.push_back({X + 0.5 + dx, Y + 0.5 + dy, kRed});
             }
+        if (GetParam().route == Route::Rectangle)
+            for (const auto& [X, Y] :
+                 {std::pair{kLeft, kBottom}, {kLeft, kTop}, {kRight, kTop}, {kRight, kBottom}})
+                m_facade.marks.push_back({X, Y, kRed});
         OpenPhoto();
         App()->MainFrame()->resize(1000, 800);
         App()->MainFrame()->show();
@@ -100,9 +112,15 @@ protected:
     }
 
     // The target's 2D coordinates of a facade point: the facade coordinates themselves in the
-    // 2D system, the plane coordinates (u, v) with P = S - u A + v B in the 3D one.
+    // 2D system, taken from the rectangle's left bottom corner by the rectangle route, the plane
+    // coordinates (u, v) with P = S - u A + v B in the 3D one.
     void TargetCoordinates(const CTesseloDoc& target, double X, double Y, double& u,
                            double& v) const {
+        if (GetParam().route == Route::Rectangle) {
+            u = X - kLeft;
+            v = Y - kBottom;
+            return;
+        }
         if (GetParam().koosys != 0) {
             u = X;
             v = Y;
@@ -185,8 +203,10 @@ protected:
         target.m_measurePoints.Clear();
         for (const QPointF& mark : truth) {
             const double half = magnifier == Magnifier::High ? Window() : 200.0;
-            const QPointF centre = view->DisplayToScrolled(view->ImageToDisplay(mark + QPointF(0.5, 0.5)));
-            const QPoint a(int(std::lround(centre.x() - half)), int(std::lround(centre.y() - half)));
+            const QPointF centre =
+                view->DisplayToScrolled(view->ImageToDisplay(mark + QPointF(0.5, 0.5)));
+            const QPoint a(int(std::lround(centre.x() - half)),
+                           int(std::lround(centre.y() - half)));
             const QRect region(a, QSize(int(2 * half), int(2 * half)));
             m_dialogScripts.push_back([this](QDialog& d) {
                 CZoomPickerCtrl* picker = static_cast<CPunktAuswaehlenDlg&>(d).Picker();
@@ -233,8 +253,8 @@ protected:
                     continue;
                 }
                 double u, v;
-                PlaneCoordinates(target,
-                                 {first, second, list->GetItemTextStr(row, 3).toDouble()}, u, v);
+                PlaneCoordinates(target, {first, second, list->GetItemTextStr(row, 3).toDouble()},
+                                 u, v);
                 listed.emplace_back(u, v);
             }
             return int(QDialog::Accepted);
@@ -250,23 +270,30 @@ protected:
 
 TEST_P(MarkPositionTest, MarksLandWhereTheirCoordinatesSay) {
     const MarkCase& c = GetParam();
-    m_source->m_koosys = c.koosys;
-    m_source->m_is3D = c.koosys < 2 ? 1 : 0;
-    std::vector<std::pair<double, double>> points;
-    for (double Y : {0.5, 3.5, 6.5})
-        for (double X : {0.5, 5.0, 9.5}) points.emplace_back(X, Y);
-    MeasureControlPoints(points, [&](double X, double Y) {
-        if (c.koosys != 0) return QStringLiteral("%1 %2").arg(X, 0, 'f', 9).arg(Y, 0, 'f', 9);
-        const std::array<double, 3> p = At(X, Y);
-        return QStringLiteral("%1 %2 %3").arg(p[0], 0, 'f', 9).arg(p[1], 0, 'f', 9).arg(p[2], 0,
-                                                                                        'f', 9);
-    });
-    m_dialogScripts.push_back(ClickOk);                    // no distortion correction
-    if (c.koosys < 2) m_dialogScripts.push_back(ClickOk);  // the plane
+    if (c.route == Route::Rectangle) {
+        MeasureRectangle(kLeft, kBottom, kRight, kTop);
+    } else {
+        m_source->m_koosys = c.koosys;
+        m_source->m_is3D = c.koosys < 2 ? 1 : 0;
+        std::vector<std::pair<double, double>> points;
+        for (double Y : {0.5, 3.5, 6.5})
+            for (double X : {0.5, 5.0, 9.5}) points.emplace_back(X, Y);
+        MeasureControlPoints(points, [&](double X, double Y) {
+            if (c.koosys != 0) return QStringLiteral("%1 %2").arg(X, 0, 'f', 9).arg(Y, 0, 'f', 9);
+            const std::array<double, 3> p = At(X, Y);
+            return QStringLiteral("%1 %2 %3")
+                .arg(p[0], 0, 'f', 9)
+                .arg(p[1], 0, 'f', 9)
+                .arg(p[2], 0, 'f', 9);
+        });
+        m_dialogScripts.push_back(ClickOk);                    // no distortion correction
+        if (c.koosys < 2) m_dialogScripts.push_back(ClickOk);  // the plane
+    }
     m_dialogScripts.push_back([&c](QDialog& dialog) {
         auto& results = static_cast<CErgebnisseAusgleichDlg&>(dialog);
         results.findChild<QRadioButton*>(QStringLiteral("1022"))->click();
-        results.findChild<CNumEdit*>(QStringLiteral("1018"))->setText(QString::number(c.pixel * 100));
+        results.findChild<CNumEdit*>(QStringLiteral("1018"))
+            ->setText(QString::number(c.pixel * 100));
         results.OnKillFocusPixelSize();
         results.findChild<QCheckBox*>(QStringLiteral("1028"))->setChecked(c.interpolate);
         results.findChild<QPushButton*>(QStringLiteral("1"))->click();
@@ -274,6 +301,7 @@ TEST_P(MarkPositionTest, MarksLandWhereTheirCoordinatesSay) {
     });
     CTesseloDoc* target = RunChain();
     ASSERT_NE(target, nullptr);
+    ASSERT_EQ(target->m_koosys, c.koosys);
     const CRaster& image = target->m_image;
 
     std::vector<QPointF> truth;
@@ -324,6 +352,10 @@ TEST_P(MarkPositionTest, MarksLandWhereTheirCoordinatesSay) {
             // pixel of the centre the magnifier shows, which is the mark's centre in the image.
             for (double scale : m_scales) EXPECT_GT(scale, 6.0);
             ExpectWithin(Summarise(picked), 0.1, inTarget.largest + 0.1);
+            // The last four marks sit on the rectangle's corners, whose coordinates are the
+            // width and height typed: each reads back within a tenth of a pixel.
+            if (c.route == Route::Rectangle)
+                EXPECT_LT(Summarise({picked.end() - 4, picked.end()}).largest, 0.1);
         } else {
             // One magnifier pixel an image pixel: each click is off by its quantisation, up to
             // half a pixel, and over 40 marks at every phase the offsets average out (their
@@ -337,10 +369,12 @@ TEST_P(MarkPositionTest, MarksLandWhereTheirCoordinatesSay) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sizes, MarkPositionTest,
-    ::testing::Values(MarkCase{"Facade2cmNearest", 2, 0.02, false},
-                      MarkCase{"Facade2cmBilinear", 2, 0.02, true},
-                      MarkCase{"Facade5cmNearest", 2, 0.05, false},
-                      MarkCase{"Facade5cmBilinear", 2, 0.05, true},
-                      MarkCase{"Plane3D2cmNearest", 0, 0.02, false},
-                      MarkCase{"Plane3D5cmBilinear", 0, 0.05, true}),
+    ::testing::Values(MarkCase{"Facade2cmNearest", Route::ControlPoints, 2, 0.02, false},
+                      MarkCase{"Facade2cmBilinear", Route::ControlPoints, 2, 0.02, true},
+                      MarkCase{"Facade5cmNearest", Route::ControlPoints, 2, 0.05, false},
+                      MarkCase{"Facade5cmBilinear", Route::ControlPoints, 2, 0.05, true},
+                      MarkCase{"Plane3D2cmNearest", Route::ControlPoints, 0, 0.02, false},
+                      MarkCase{"Plane3D5cmBilinear", Route::ControlPoints, 0, 0.05, true},
+                      MarkCase{"Rectangle2cmBilinear", Route::Rectangle, 2, 0.02, true},
+                      MarkCase{"Rectangle5cmBilinear", Route::Rectangle, 2, 0.05, true}),
     [](const ::testing::TestParamInfo<MarkCase>& info) { return info.param.name; });

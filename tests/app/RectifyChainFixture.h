@@ -1,10 +1,12 @@
 #pragma once
 // The main road through the real dialogs: a synthetic facade photo opened through the open
-// command, control points added as the point picking adds them, reference coordinates imported
-// from a text file, and "Bild entzerren" run through the modal runner seam into a new target.
+// command, control points (or rectangle corners) added as the point picking adds them,
+// reference coordinates imported from a text file (or the rectangle's size typed), and "Bild
+// entzerren" run through the modal runner seam into a new target.
 
 #include <QCheckBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -72,6 +74,28 @@ protected:
         ChooseFile(path);
         m_dialogScripts.push_back([](QDialog& dialog) {
             dialog.findChild<QPushButton*>(QStringLiteral("1021"))->click();
+            dialog.findChild<QPushButton*>(QStringLiteral("1"))->click();
+            return dialog.result();
+        });
+    }
+
+    // The corners of the facade rectangle from (left, bottom) to (right, top), metres, measured
+    // in the rectangle mode where the camera sees them, from the left bottom corner clockwise;
+    // the rectangle dialog then gets the rectangle's width and height and goes on.
+    void MeasureRectangle(double left, double bottom, double right, double top) {
+        m_source->m_measureMode = 0;
+        m_source->m_corners.Clear();
+        for (const auto& [X, Y] :
+             {std::pair{left, bottom}, {left, top}, {right, top}, {right, bottom}}) {
+            double mx, my;
+            m_facade.ToImage(X, Y, mx, my);
+            ASSERT_EQ(m_source->AddRectangleCorner(mx, my), 1);
+        }
+        const QString width = QString::number(right - left);
+        const QString height = QString::number(top - bottom);
+        m_dialogScripts.push_back([width, height](QDialog& dialog) {
+            dialog.findChild<QLineEdit*>(QStringLiteral("1025"))->setText(width);
+            dialog.findChild<QLineEdit*>(QStringLiteral("1026"))->setText(height);
             dialog.findChild<QPushButton*>(QStringLiteral("1"))->click();
             return dialog.result();
         });

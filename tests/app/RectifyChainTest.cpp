@@ -4,8 +4,6 @@
 // the modal runner seam into a new target document, whose pattern must be true to scale; the
 // target is then saved.
 #include <QFile>
-#include <QLineEdit>
-#include <QPushButton>
 #include <cmath>
 
 #include "RectifyChainFixture.h"
@@ -55,21 +53,6 @@ protected:
         if (koosys < 2) m_dialogScripts.push_back(ClickOk);
     }
 
-    void MeasureRectangle() {
-        m_source->m_measureMode = 0;
-        for (const auto& [X, Y] : {std::pair{1.0, 1.0}, {1.0, 6.0}, {9.0, 6.0}, {9.0, 1.0}}) {
-            double mx, my;
-            m_facade.ToImage(X, Y, mx, my);
-            ASSERT_EQ(m_source->AddRectangleCorner(mx, my), 1);
-        }
-        m_dialogScripts.push_back([](QDialog& dialog) {
-            dialog.findChild<QLineEdit*>(QStringLiteral("1025"))->setText(QStringLiteral("8"));
-            dialog.findChild<QLineEdit*>(QStringLiteral("1026"))->setText(QStringLiteral("5"));
-            dialog.findChild<QPushButton*>(QStringLiteral("1"))->click();
-            return dialog.result();
-        });
-    }
-
     // Facade coordinates of the reference point a target pixel samples (column i, row t from
     // the top: its centre).
     void FacadeOf(const CTesseloDoc& target, int i, int t, double& X, double& Y) const {
@@ -110,7 +93,7 @@ protected:
 TEST_P(RectifyChainTest, TargetPatternIsTrueToScale) {
     const ChainCase& c = GetParam();
     if (c.route == Route::Rectangle)
-        MeasureRectangle();
+        MeasureRectangle(1.0, 1.0, 9.0, 6.0);
     else
         MeasureControlPoints(c.koosys);
     RectifyWith(c.interpolate);

@@ -1,6 +1,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 
 #include "AppTestSupport.h"
 #include "CTesseloDoc.h"
@@ -112,20 +114,23 @@ TEST_F(SettingsDialogTest, DocumentOnlyModeHidesTheDefaultOptionAndWritesNoDefau
     EXPECT_FALSE(CProfile::Contains("Koosys", "Koosys"));
 }
 
-TEST_F(SettingsDialogTest, InvalidFieldKeepsTheDialogOpenChangesNothingAndSelectsTheField) {
+// A wrong colour takes the focus into its field with the text selected; after a wrong JPEG
+// quality the focus stays where it was, on "OK" when that was clicked.
+TEST_F(SettingsDialogTest, InvalidFieldKeepsTheDialogOpenAndChangesNothing) {
     const struct {
         const char* field;
         const char* text;
         const char* message;
+        const char* focus;
     } cases[] = {
-        {"1070", "", "Gültige JPG Qualität: 1-100"},
-        {"1070", "0", "Gültige JPG Qualität: 1-100"},
-        {"1070", "101", "Gültige JPG Qualität: 1-100"},
-        {"1070", "99999999999", "Gültige JPG Qualität: 1-100"},
-        {"1043", "256", "gültiger Rotanteil: 0 bis 255"},
-        {"1043", "-1", "gültiger Rotanteil: 0 bis 255"},
-        {"1044", "999", "gültiger Grünanteil: 0 bis 255"},
-        {"1045", "99999999999", "gültiger Blauanteil: 0 bis 255"},
+        {"1070", "", "Gültige JPG Qualität: 1-100", "1"},
+        {"1070", "0", "Gültige JPG Qualität: 1-100", "1"},
+        {"1070", "101", "Gültige JPG Qualität: 1-100", "1"},
+        {"1070", "99999999999", "Gültige JPG Qualität: 1-100", "1"},
+        {"1043", "256", "gültiger Rotanteil: 0 bis 255", "1043"},
+        {"1043", "-1", "gültiger Rotanteil: 0 bis 255", "1043"},
+        {"1044", "999", "gültiger Grünanteil: 0 bis 255", "1044"},
+        {"1045", "99999999999", "gültiger Blauanteil: 0 bis 255", "1045"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.field) + " '" + c.text + "'");
@@ -137,7 +142,7 @@ TEST_F(SettingsDialogTest, InvalidFieldKeepsTheDialogOpenChangesNothingAndSelect
         Field<CKoosysComboBox>(dialog, "1041")->Select(2);
         Field<QCheckBox>(dialog, "1038")->setChecked(true);
         SetText(dialog, c.field, QString::fromUtf8(c.text));
-        dialog.OnOK();
+        QTest::mouseClick(Field<QPushButton>(dialog, "1"), Qt::LeftButton);
         ASSERT_EQ(m_ui.messages.size(), 1u);
         EXPECT_EQ(m_ui.messages[0], c.message);
         EXPECT_TRUE(dialog.isVisible());
@@ -145,13 +150,10 @@ TEST_F(SettingsDialogTest, InvalidFieldKeepsTheDialogOpenChangesNothingAndSelect
         EXPECT_EQ(m_doc->m_koosys, 0);
         EXPECT_EQ(m_doc->m_worldFile, 0);
         EXPECT_EQ(m_doc->m_image.GetJpegQuality(), 90);
-        QWidget* field = dialog.findChild<QWidget*>(QLatin1String(c.field));
-        EXPECT_EQ(dialog.focusWidget() == field ||
-                      (dialog.focusWidget() && dialog.focusWidget()->parentWidget() == field),
-                  true);
-        if (auto* edit = qobject_cast<QLineEdit*>(field)) {
+        ASSERT_NE(dialog.focusWidget(), nullptr);
+        EXPECT_EQ(dialog.focusWidget()->objectName(), QLatin1String(c.focus));
+        if (auto* edit = qobject_cast<QLineEdit*>(dialog.focusWidget()))
             EXPECT_EQ(edit->selectedText(), QString::fromUtf8(c.text));
-        }
         dialog.reject();
         EXPECT_FALSE(CProfile::Contains("Koosys", "Koosys"));
     }
