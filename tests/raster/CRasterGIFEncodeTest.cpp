@@ -52,6 +52,29 @@ TEST(CRasterGIF, WritesTrueColourAsTiles) {
     }
 }
 
+// Every 24-bit picture comes back pixel for pixel with each compressor, on both sides of a
+// tile's width and height and larger: one tile as that 8-bit tile, more as a 24-bit picture.
+TEST(CRasterGIF, TrueColourPicturesReadBackAtAnySize) {
+    const std::array<uint32_t, 2> sizes[] = {{1, 1},   {16, 14}, {17, 15}, {16, 16},
+                                             {18, 14}, {18, 16}, {1, 40},  {17, 40},
+                                             {40, 1},  {40, 15}, {100, 73}};
+    for (const auto& [width, height] : sizes) {
+        for (uint32_t option : {0u, 1u, 2u}) {
+            SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height) + ", option " +
+                         std::to_string(option));
+            CRaster image(width, height, 24, FORMAT_GIF);
+            PaintPattern(image, 7 + option);
+            image.SetCodecOption(option);
+            CRaster back;
+            ASSERT_TRUE(DecodeFrame(back, EncodeToBytes(image))) << back.GetLastError();
+            EXPECT_EQ(back.GetWidth(), width);
+            EXPECT_EQ(back.GetHeight(), height);
+            EXPECT_EQ(back.GetBpp(), width <= 17 && height <= 15 ? 8u : 24u);
+            EXPECT_EQ(TopDownRgb(back), TopDownRgb(image));
+        }
+    }
+}
+
 TEST(CRasterGIF, RunLengthCodesShrinkRunsOnly) {
     CRaster uniform(100, 100, 8, FORMAT_GIF);
     uniform.Clear(7);

@@ -167,6 +167,120 @@ TEST(CRasterGIF, LocalTableServesOnlyItsFrame) {
     EXPECT_EQ(Rgb(image.GetPixelColor(0, 0)), (std::vector<int>{10, 20, 30}));
 }
 
+// Pillow's frame count of a file, or -1 without Pillow.
+int PillowFrameCount(const std::string& file, const std::string& out) {
+    const std::string script =
+        "import sys; from PIL import Image; "
+        "open(sys.argv[2], 'w').write(str(Image.open(sys.argv[1]).n_frames))";
+    if (external::PillowPython().empty() ||
+        !external::Run(external::PillowPython() + " -c \"" + script + "\" '" + file + "' '" + out +
+                       "'")) {
+        return -1;
+    }
+    const Bytes text = ReadFile(out);
+    return std::stoi(std::string(text.begin(), text.end()));
+}
+
+// Animations without a global table whose frames have local tables are read frame by frame,
+// whatever part of the screen their first frame covers; so are files laid out almost as the
+// 24-bit tiles Encode writes. Only that layout itself is one picture.
+TEST(CRasterGIF, AnimationsAreReadAsFrames) {
+    struct Frame {
+        int left, top, width, height;
+    };
+    struct Case {
+        const char* name;
+        int screenWidth, screenHeight;
+        std::vector<Frame> frames;
+        uint8_t flags;  // the local table's
+        int control;    // graphic control block before each frame: -1 none, else its delay
+        int disposal = 0;
+    };
+    const Case cases[] = {
+        {"side by side", 20, 10, {{0, 0, 10, 10}, {10, 0, 10, 10}}, 0x81, 5},
+        {"one under the other", 10, 20, {{0, 0, 10, 10}, {0, 10, 10, 10}}, 0x81, 0},
+        {"full-width strips", 20, 30, {{0, 0, 20, 10}, {0, 10, 20, 10}, {0, 20, 20, 10}}, 0x81, 8},
+        {"in place on a taller screen",
+         10,
+         20,
+         {{0, 0, 10, 10}, {0, 0, 10, 10}, {0, 0, 10, 10}},
+         0x81,
+         0,
+         1},
+        {"tile-sized frames, delay 4", 17, 30, {{0, 0, 17, 15}, {0, 15, 17, 15}}, 0x87, 4},
+        {"tile-sized frames, 16-entry tables", 17, 30, {{0, 0, 17, 15}, {0, 15, 17, 15}}, 0x83, 0},
+        {"tile-sized frames, no graphic control",
+         40,
+         15,
+         {{0, 0, 17, 15}, {17, 0, 17, 15}},
+         0x87,
+         -1},
+        {"tile-sized frames, disposal 2", 40, 15, {{0, 0, 17, 15}, {17, 0, 17, 15}}, 0x87, 0, 2},
+        {"tile-sized frames, bottom first", 17, 30, {{0, 15, 17, 15}, {0, 0, 17, 15}}, 0x87, 0},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int colours = 2 << (c.flags & 7);
+        const int minSize = std::max(2, (c.flags & 7) + 1);
+        Bytes table;
+        for (int i = 0; i < colours; ++i) Append(table, {uint8_t(i * 7), uint8_t(i * 13), 99});
+        // Frame k's pixel (x, y) is (k + x + 2y) modulo the table's size.
+        auto pixels = [&](size_t k) {
+            std::vector<std::vector<int>> rows(size_t(c.frames[k].height));
+            for (int y = 0; y < c.frames[k].height; ++y) {
+                for (int x = 0; x < c.frames[k].width; ++x) {
+                    rows[size_t(y)].push_back(int(k + x + 2 * y) % colours);
+                }
+            }
+            return rows;
+        };
+        Gif gif(c.screenWidth, c.screenHeight, 0);
+        for (size_t k = 0; k < c.frames.size(); ++k) {
+            std::vector<int> flat;
+            for (const auto& row : pixels(k)) flat.insert(flat.end(), row.begin(), row.end());
+            const Frame& f = c.frames[k];
+            if (c.control >= 0) gif.Control(c.disposal, -1, c.control);
+            gif.Image(f.left, f.top, f.width, f.height, PackCodes(minSize, Literals(minSize, flat)),
+                      c.flags, table);
+        }
+        const Bytes file = gif.End();
+        const std::string path = dir.File("anim.gif");
+        ASSERT_TRUE(WriteFile(path, file));
+        const int pillowCount = PillowFrameCount(path, dir.File("count.txt"));
+        if (pillowCount >= 0) {
+            EXPECT_EQ(pillowCount, int(c.frames.size()));
+        }
+        for (size_t k = 0; k < c.frames.size(); ++k) {
+            SCOPED_TRACE(k);
+            CRaster image;
+            ASSERT_TRUE(DecodeFrame(image, file, int(k))) << image.GetLastError();
+            EXPECT_EQ(image.GetNumFrames(), int(c.frames.size()));
+            EXPECT_EQ(image.GetBpp(), colours <= 16 ? 4u : 8u);
+            EXPECT_EQ(Indices(image), pixels(k));
+            EXPECT_EQ(image.GetFrameDelay(), uint32_t(std::max(0, c.control)));
+        }
+    }
+
+    // The tiles as Encode writes them: one 24-bit picture of the screen.
+    const Bytes grey = PackCodes(8, Literals(8, std::vector<int>(255, 5)));
+    Bytes table(768, 0);
+    table[15] = table[16] = table[17] = 77;
+    const Bytes tiles = Gif(40, 15, 0)
+                            .Control(0, -1)
+                            .Image(0, 0, 17, 15, grey, 0x87, table)
+                            .Control(0, -1)
+                            .Image(17, 0, 17, 15, grey, 0x87, table)
+                            .End();
+    CRaster picture;
+    ASSERT_TRUE(DecodeFrame(picture, tiles)) << picture.GetLastError();
+    EXPECT_EQ(picture.GetBpp(), 24u);
+    EXPECT_EQ(picture.GetWidth(), 40u);
+    EXPECT_EQ(picture.GetHeight(), 15u);
+    EXPECT_EQ(Rgb(picture.GetPixelColor(33, 0)), (std::vector<int>{77, 77, 77}));
+    EXPECT_EQ(Rgb(picture.GetPixelColor(34, 0)), (std::vector<int>{0, 0, 0}));
+}
+
 TEST(CRasterGIF, ExtensionsAreReadAndBadOnesEndTheFile) {
     const Bytes pixels = PackCodes(2, Literals(2, {1}));
     // Comment, application extension with an empty data part, and an unknown label.
@@ -195,8 +309,13 @@ TEST(CRasterGIF, RefusesLyingFrameSizes) {
     // Frames that each claim a megapixel with a few bytes: the slack is shared, not per frame.
     Gif many(1024, 1024, 4);
     for (int i = 0; i < 3; ++i) many.Control(1, -1).Image(0, 0, 1024, 1024, few);
-    // A mosaic of 1 × 1 tiles on a screen of 60000 × 60000.
-    Gif mosaic = Gif(60000, 60000, 0).Image(0, 0, 1, 1, few).Image(1, 0, 1, 1, few);
+    // The first two 24-bit tiles, as Encode writes them, of a picture of 60000 × 60000.
+    const Bytes table(768, 0);
+    Gif mosaic = Gif(60000, 60000, 0)
+                     .Control(0, -1)
+                     .Image(0, 0, 17, 15, few, 0x87, table)
+                     .Control(0, -1)
+                     .Image(17, 0, 17, 15, few, 0x87, table);
     struct Case {
         const char* name;
         Bytes file;
