@@ -445,8 +445,8 @@ int32_t CRasterGIF::DecodeLzw(CRasterStream* stream, int32_t lineWidth) {
         full = StoreLine(line.get(), lineWidth) < 0;
         return !full;
     };
-    // A code past the next free slot, a first code after a clear that is no pixel, or a string
-    // longer than the stack ends the frame with what was decoded.
+    // A code past the next free slot or a string longer than the stack ends the frame with what
+    // was decoded.
     for (;;) {
         int32_t c = GetNextCode(stream);
         if (c < 0) {
@@ -465,7 +465,9 @@ int32_t CRasterGIF::DecodeLzw(CRasterStream* stream, int32_t lineWidth) {
                 status = c;
                 break;
             }
-            if (c == m_endCode || c >= m_nextSlot) break;
+            if (c == m_endCode) break;
+            // A first code that is no pixel (the table is empty) stands for pixel 0.
+            if (c >= m_nextSlot) c = 0;
             oldCode = firstChar = c;
             if (!emit(static_cast<uint8_t>(c))) break;
             continue;

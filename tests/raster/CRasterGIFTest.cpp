@@ -66,7 +66,7 @@ TEST(CRasterGIF, ExtraLinesAreDroppedAndIndicesMasked) {
     EXPECT_EQ(Indices(image), (std::vector<std::vector<int>>{{1, 0, 1, 0}}));
 }
 
-TEST(CRasterGIF, LzwFaultsEndTheFrame) {
+TEST(CRasterGIF, LzwFaults) {
     struct Case {
         const char* name;
         int minSize;
@@ -76,7 +76,8 @@ TEST(CRasterGIF, LzwFaultsEndTheFrame) {
     const Case cases[] = {
         {"clear then end", 2, {4, 5}, {0, 0, 0, 0}},
         {"code past the next free slot", 2, {4, 1, 7, 2}, {1, 0, 0, 0}},
-        {"first code after clear is no pixel", 2, {4, 6, 1}, {0, 0, 0, 0}},
+        {"first code after clear is no pixel", 2, {4, 6, 1, 2, 3, 5}, {0, 1, 2, 3}},
+        {"first code after a later clear is no pixel", 2, {4, 1, 2, 4, 6, 3, 5}, {1, 2, 0, 3}},
         {"repeated string", 2, {4, 1, 6, 2}, {1, 1, 1, 2}},
         {"no end code", 2, {4, 1, 2}, {1, 2, 0, 0}},
         {"minimum code size 9", 9, {512, 1, 2, 3, 513}, {1, 2, 3, 0}},
