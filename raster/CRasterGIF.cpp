@@ -445,8 +445,8 @@ int32_t CRasterGIF::DecodeLzw(CRasterStream* stream, int32_t lineWidth) {
         full = StoreLine(line.get(), lineWidth) < 0;
         return !full;
     };
-    // A code past the next free slot or a string longer than the stack ends the frame with what
-    // was decoded.
+    // A string longer than the stack ends the frame with what was decoded: only codes of a
+    // damaged file, taken as strings not yet made, can link the table into a loop.
     for (;;) {
         int32_t c = GetNextCode(stream);
         if (c < 0) {
@@ -472,10 +472,10 @@ int32_t CRasterGIF::DecodeLzw(CRasterStream* stream, int32_t lineWidth) {
             if (!emit(static_cast<uint8_t>(c))) break;
             continue;
         }
-        if (c > m_nextSlot) break;
         int32_t sp = 0;
         int32_t code = c;
-        if (c == m_nextSlot) {
+        // A code not yet in the table is the string being made: the last one and its first pixel.
+        if (c >= m_nextSlot) {
             m_stack[sp++] = static_cast<uint8_t>(firstChar);
             code = oldCode;
         }

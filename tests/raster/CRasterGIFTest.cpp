@@ -71,11 +71,12 @@ TEST(CRasterGIF, LzwFaults) {
         const char* name;
         int minSize;
         std::vector<int> codes;
-        std::vector<int> firstRow;  // decoded pixels of the 4 × 1 frame
+        std::vector<int> row;  // decoded pixels of the frame, one row as wide as this
     };
     const Case cases[] = {
         {"clear then end", 2, {4, 5}, {0, 0, 0, 0}},
-        {"code past the next free slot", 2, {4, 1, 7, 2}, {1, 0, 0, 0}},
+        {"code past the next free slot", 2, {4, 1, 7, 2}, {1, 1, 1, 2}},
+        {"table linked into a loop", 2, {4, 1, 7, 2, 7, 3, 5}, {1, 1, 1, 2, 0, 0, 0, 0}},
         {"first code after clear is no pixel", 2, {4, 6, 1, 2, 3, 5}, {0, 1, 2, 3}},
         {"first code after a later clear is no pixel", 2, {4, 1, 2, 4, 6, 3, 5}, {1, 2, 0, 3}},
         {"repeated string", 2, {4, 1, 6, 2}, {1, 1, 1, 2}},
@@ -86,10 +87,11 @@ TEST(CRasterGIF, LzwFaults) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CRaster image;
+        const int width = int(c.row.size());
         ASSERT_TRUE(DecodeFrame(
-            image, Gif(4, 1, 256).Image(0, 0, 4, 1, PackCodes(c.minSize, c.codes)).End()))
+            image, Gif(width, 1, 256).Image(0, 0, width, 1, PackCodes(c.minSize, c.codes)).End()))
             << image.GetLastError();
-        EXPECT_EQ(Indices(image)[0], c.firstRow);
+        EXPECT_EQ(Indices(image)[0], c.row);
     }
 }
 
