@@ -124,8 +124,10 @@ bool CRasterGIF::ReadExtension(CRasterStream* stream) {
     uint8_t data[256];
     bool good = true;
     if (label == 0xF9) {
+        // Four bytes are read whatever the size byte says (only 4 is good); counting frames goes
+        // on after them.
         const long size = ReadByte(stream);
-        good = size == 4 && ReadBytes(stream, data, 4);
+        good = ReadBytes(stream, data, 4) && size == 4;
         if (good) {
             m_gceFlags = data[0];
             m_gceDelay = static_cast<uint16_t>(LoadU16LE(data + 1));
@@ -145,7 +147,8 @@ bool CRasterGIF::ReadExtension(CRasterStream* stream) {
             std::memcpy(m_comment, data, static_cast<size_t>(size));
             m_comment[size] = '\0';
         }
-        // A zero-length sub-block already ended the extension.
+        // A zero-length sub-block (an empty comment, application data that ends at once) already
+        // ended the extension: the next byte begins the next block.
         if (good && size == 0) return true;
     }
     return good && SkipSubBlocks(stream);

@@ -284,24 +284,68 @@ TEST(CRasterGIF, AnimationsAreReadAsFrames) {
     EXPECT_EQ(Rgb(picture.GetPixelColor(34, 0)), (std::vector<int>{0, 0, 0}));
 }
 
+// Extensions are read up to their zero-length sub-block. An empty comment and application data
+// that ends at once, as some writers write them, end at that sub-block: the byte after it
+// begins the next block, and ImageMagick reads the frame there.
 TEST(CRasterGIF, ExtensionsAreReadAndBadOnesEndTheFile) {
+    const Bytes netscape = {0x21, 0xFF, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
+    auto with = [](Bytes head, const Bytes& tail) {
+        Append(head, tail);
+        return head;
+    };
+    struct Case {
+        const char* name;
+        Bytes extension;
+    };
+    const Case cases[] = {
+        {"comment", {0x21, 0xFE, 2, 'h', 'i', 0}},
+        {"comment of two sub-blocks", {0x21, 0xFE, 1, 'h', 1, 'i', 0}},
+        {"empty comment", {0x21, 0xFE, 0}},
+        {"application data", with(netscape, {3, 1, 0, 0, 0})},
+        {"empty application data", with(netscape, {0})},
+        {"unknown label", {0x21, 0x01, 1, 9, 0}},
+    };
+    const std::vector<std::vector<int>> frames[] = {{{1, 2}}, {{3, 0}}};
+    TempDir dir;
+    const std::string path = dir.File("extensions.gif");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes file = Gif(2, 1, 4)
+                               .Raw(c.extension)
+                               .Image(0, 0, 2, 1, PackCodes(2, Literals(2, {1, 2})))
+                               .Raw(c.extension)
+                               .Image(0, 0, 2, 1, PackCodes(2, Literals(2, {3, 0})))
+                               .End();
+        ASSERT_TRUE(WriteFile(path, file));
+        for (int frame : {0, 1}) {
+            CRaster image;
+            ASSERT_TRUE(DecodeFrame(image, file, frame)) << image.GetLastError();
+            EXPECT_EQ(image.GetNumFrames(), 2);
+            EXPECT_EQ(Indices(image), frames[frame]);
+            if (external::HaveImageMagick()) {
+                EXPECT_EQ(MagickRgb(path, dir.File("extensions.rgb"), frame), TopDownRgb(image));
+            }
+        }
+    }
+
     const Bytes pixels = PackCodes(2, Literals(2, {1}));
-    // Comment, application extension with an empty data part, and an unknown label.
-    const Bytes ok =
-        Gif(1, 1, 4)
-            .Raw({0x21, 0xFE, 2, 'h', 'i', 0})
-            .Raw({0x21, 0xFF, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 0})
-            .Raw({0x21, 0x01, 1, 9, 0})
-            .Image(0, 0, 1, 1, pixels)
-            .End();
-    CRaster image;
-    ASSERT_TRUE(DecodeFrame(image, ok)) << image.GetLastError();
-    EXPECT_EQ(image.GetPixelIndex(0, 0), 1);
     // A graphic control block of 5 bytes before the first image: nothing to show.
     const Bytes bad =
         Gif(1, 1, 4).Raw({0x21, 0xF9, 5, 0, 0, 0, 0, 0, 0}).Image(0, 0, 1, 1, pixels).End();
+    CRaster image;
     EXPECT_FALSE(DecodeFrame(image, bad));
     EXPECT_STREQ(image.GetLastError(), "Error reading GIF data");
+    // After the first image it ends the file there. Its four bytes are read whatever the size
+    // byte says, and the count goes on behind them: the image block that its 15 bytes hold is
+    // cut there, and the file has two frames, as Pillow counts them.
+    const Bytes late = Gif(1, 1, 4)
+                           .Image(0, 0, 1, 1, pixels)
+                           .Raw({0x21, 0xF9, 15, ',', 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 0, 0, 0, 0, 0})
+                           .Image(0, 0, 1, 1, PackCodes(2, Literals(2, {2})))
+                           .End();
+    ASSERT_TRUE(DecodeFrame(image, late, 1)) << image.GetLastError();
+    EXPECT_EQ(image.GetNumFrames(), 2);
+    EXPECT_EQ(Indices(image), (std::vector<std::vector<int>>{{1}}));
 }
 
 // Headers claiming far more pixels than their data can describe fail before the image is made,
