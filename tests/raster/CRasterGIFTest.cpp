@@ -156,6 +156,26 @@ TEST(CRasterGIF, PassesOverEmptyAndOffScreenFrames) {
     EXPECT_STREQ(image.GetLastError(), "GIF frame not found");
 }
 
+// Sub-blocks after a frame's end code (padding some writers leave) are passed over up to the
+// frame's zero-length sub-block: read as blocks, their bytes would start frames the file does
+// not have. Pillow and ImageMagick read two frames here too.
+TEST(CRasterGIF, PassesOverDataAfterTheEndCode) {
+    Bytes padded = PackCodes(2, Literals(2, {1, 2}));
+    padded.pop_back();
+    Append(padded, {3, ',', '!', ';', 0});
+    const Bytes file = Gif(2, 1, 4)
+                           .Image(0, 0, 2, 1, padded)
+                           .Image(0, 0, 2, 1, PackCodes(2, Literals(2, {3, 0})))
+                           .End();
+    const std::vector<std::vector<int>> frames[] = {{{1, 2}}, {{3, 0}}};
+    for (int frame : {0, 1}) {
+        CRaster image;
+        ASSERT_TRUE(DecodeFrame(image, file, frame)) << image.GetLastError();
+        EXPECT_EQ(image.GetNumFrames(), 2);
+        EXPECT_EQ(Indices(image), frames[frame]);
+    }
+}
+
 TEST(CRasterGIF, LocalTableServesOnlyItsFrame) {
     Bytes red(12, 0);
     red[3] = 255;  // entry 1 red
