@@ -53,7 +53,8 @@ TEST(CRasterGIF, WritesTrueColourAsTiles) {
 }
 
 // Every 24-bit picture comes back pixel for pixel with each compressor, on both sides of a
-// tile's width and height and larger: one tile as that 8-bit tile, more as a 24-bit picture.
+// tile's width and height and larger: one tile as that 8-bit tile, more as a 24-bit picture. A
+// transparent colour comes back too.
 TEST(CRasterGIF, TrueColourPicturesReadBackAtAnySize) {
     const std::array<uint32_t, 2> sizes[] = {{1, 1},   {16, 14}, {17, 15}, {16, 16},
                                              {18, 14}, {18, 16}, {1, 40},  {17, 40},
@@ -65,12 +66,22 @@ TEST(CRasterGIF, TrueColourPicturesReadBackAtAnySize) {
             CRaster image(width, height, 24, FORMAT_GIF);
             PaintPattern(image, 7 + option);
             image.SetCodecOption(option);
+            const bool transparent = option == 1;
+            const RGBQUAD clear = image.GetPixelColor(0, 0);
+            if (transparent) {
+                image.SetTransIndex(0);
+                image.SetTransColor(clear);
+            }
             CRaster back;
             ASSERT_TRUE(DecodeFrame(back, EncodeToBytes(image))) << back.GetLastError();
             EXPECT_EQ(back.GetWidth(), width);
             EXPECT_EQ(back.GetHeight(), height);
             EXPECT_EQ(back.GetBpp(), width <= 17 && height <= 15 ? 8u : 24u);
             EXPECT_EQ(TopDownRgb(back), TopDownRgb(image));
+            EXPECT_EQ(back.GetTransIndex(), transparent ? 0 : -1);
+            if (transparent) {
+                EXPECT_EQ(Rgb(back.GetTransparentColor()), Rgb(clear));
+            }
         }
     }
 }
@@ -223,6 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundTripCase{4, 13, 7, 1}, RoundTripCase{4, 13, 7, 2},
                       RoundTripCase{8, 150, 90, 0}, RoundTripCase{8, 150, 90, 1},
                       RoundTripCase{8, 150, 90, 2}, RoundTripCase{24, 40, 20, 0},
-                      RoundTripCase{24, 40, 20, 1}, RoundTripCase{24, 40, 20, 2}));
+                      RoundTripCase{24, 40, 20, 1}, RoundTripCase{24, 40, 20, 2},
+                      RoundTripCase{24, 17, 40, 0}, RoundTripCase{24, 40, 15, 2}));
 
 }  // namespace
