@@ -124,12 +124,15 @@ bool CRasterGIF::ReadExtension(CRasterStream* stream) {
     uint8_t data[256];
     bool good = true;
     if (label == 0xF9) {
+        // Four bytes are read whatever the size byte says (only 4 is good); counting frames goes
+        // on after them.
         const long size = ReadByte(stream);
-        good = size == 4 && ReadBytes(stream, data, 4);
+        good = ReadBytes(stream, data, 4) && size == 4;
         if (good) {
             m_gceFlags = data[0];
             m_gceDelay = static_cast<uint16_t>(LoadU16LE(data + 1));
             m_gceIndex = data[3];
+            m_gceRead = true;
             if (m_gceFlags & 1) SetTransIndex(m_gceIndex);
             SetFrameDelay(m_gceDelay);
         }
@@ -144,7 +147,8 @@ bool CRasterGIF::ReadExtension(CRasterStream* stream) {
             std::memcpy(m_comment, data, static_cast<size_t>(size));
             m_comment[size] = '\0';
         }
-        // A zero-length sub-block already ended the extension.
+        // A zero-length sub-block (an empty comment, application data that ends at once) already
+        // ended the extension: the next byte begins the next block.
         if (good && size == 0) return true;
     }
     return good && SkipSubBlocks(stream);
@@ -204,7 +208,7 @@ const char* CRasterGIF::DecodeFrames(CRasterStream* stream) {
     ColorTable global;
     global.size = 2 << (screenFlags & 7);
     if (hasGlobal && !ReadColorTable(stream, screenFlags, global)) return kTruncated;
-    int32_t mosaic = hasGlobal ? 0 : 1;
+    bool mosaic = false;
 
     // The counting pass reads the extensions too; what it sets must not reach the first frame.
     const int32_t transIndex = GetTransIndex();
@@ -213,6 +217,7 @@ const char* CRasterGIF::DecodeFrames(CRasterStream* stream) {
     SetTransIndex(transIndex);
     SetFrameDelay(delay);
     m_gceFlags = 0;
+    m_gceRead = false;
     if (count < 0) return kTruncated;
     m_info.nNumFrames = count;
     int32_t wanted = GetFrame();
@@ -247,6 +252,8 @@ const char* CRasterGIF::DecodeFrames(CRasterStream* stream) {
         ColorTable local;
         const bool hasLocal = flags & 0x80;
         if (hasLocal && !ReadColorTable(stream, flags, local)) break;
+        const bool gceRead = m_gceRead;
+        m_gceRead = false;  // a graphic control block serves the image block after it only
         // Empty frames and frames reaching past the screen are passed over whole.
         if (width == 0 || height == 0 || left + width > screenWidth ||
             top + height > screenHeight) {
@@ -259,10 +266,8 @@ const char* CRasterGIF::DecodeFrames(CRasterStream* stream) {
         if (pixels > budget) return kTooLarge;
         budget -= pixels;
 
-        // No global table and a first frame that does not fill the screen: a mosaic of tiles.
-        // Either side counts: the first tile of a picture at most 17 wide or 15 high (as Encode
-        // writes them) fills the screen in that direction.
-        if (j == 0 && (width != screenWidth || height != screenHeight)) ++mosaic;
+        // The first tile of a 24-bit picture as Encode writes it: the frames are its tiles.
+        if (j == 0) mosaic = StartsTrueColorMosaic(hasGlobal, gceRead, d);
         const ColorTable& table = hasLocal ? local : global;
         const int32_t n = table.size;
         const uint32_t bits = n <= 2 ? 1 : (n <= 16 ? 4 : 8);
@@ -270,7 +275,7 @@ const char* CRasterGIF::DecodeFrames(CRasterStream* stream) {
 
         if (j == 0) firstTransIndex = GetTransIndex();
         // A frame with disposal method 1 is decoded on its own, then drawn over the picture.
-        if (j > 0 && disposal == 1 && mosaic < 2) overlay = std::make_unique<CRaster>(FORMAT_GIF);
+        if (j > 0 && disposal == 1 && !mosaic) overlay = std::make_unique<CRaster>(FORMAT_GIF);
         CRaster& target = overlay ? *overlay : *this;
         if (!target.Create(static_cast<uint32_t>(width), static_cast<uint32_t>(height), bits,
                            FORMAT_GIF)) {
@@ -298,7 +303,7 @@ const char* CRasterGIF::DecodeFrames(CRasterStream* stream) {
             overlay.reset();
         }
 
-        if (mosaic >= 2) {
+        if (mosaic) {
             wanted = count - 1;
             SetFrame(wanted);
             if (!picture) {
@@ -337,6 +342,24 @@ const char* CRasterGIF::DecodeFrames(CRasterStream* stream) {
         }
     }
     return nullptr;
+}
+
+// Encode writes a 24-bit picture as tiles from the top left, row by row, in a file without a
+// global table, each tile with a 256-entry local table after a graphic control block of delay 0
+// and disposal 0. Sizes alone cannot tell such a file from an animation: a picture at most one
+// tile wide or high has a first tile that fills the screen in that direction, as the first
+// frame of frames side by side or one under the other does. So the first tile is recognised by
+// all that Encode writes; a first tile that fills the screen is the whole picture, one frame.
+bool CRasterGIF::StartsTrueColorMosaic(bool hasGlobal, bool hasControl,
+                                       const int32_t descriptor[5]) const {
+    const int32_t left = descriptor[0], top = descriptor[1], width = descriptor[2];
+    const int32_t height = descriptor[3], flags = descriptor[4];
+    const bool tileControl = hasControl && (m_gceFlags & 0xFE) == 0 && m_gceDelay == 0;
+    const bool firstTile = left == 0 && top == 0 && flags == 0x87 &&
+                           width == std::min(kTileWidth, m_screenWidth) &&
+                           height == std::min(kTileHeight, m_screenHeight);
+    const bool fillsScreen = width == m_screenWidth && height == m_screenHeight;
+    return !hasGlobal && tileControl && firstTile && !fillsScreen;
 }
 
 // The frame's palette from its colour table; with a transparent index the entries the table
@@ -425,8 +448,8 @@ int32_t CRasterGIF::DecodeLzw(CRasterStream* stream, int32_t lineWidth) {
         full = StoreLine(line.get(), lineWidth) < 0;
         return !full;
     };
-    // A code past the next free slot, a first code after a clear that is no pixel, or a string
-    // longer than the stack ends the frame with what was decoded.
+    // A string longer than the stack ends the frame with what was decoded: only codes of a
+    // damaged file, taken as strings not yet made, can link the table into a loop.
     for (;;) {
         int32_t c = GetNextCode(stream);
         if (c < 0) {
@@ -445,15 +468,17 @@ int32_t CRasterGIF::DecodeLzw(CRasterStream* stream, int32_t lineWidth) {
                 status = c;
                 break;
             }
-            if (c == m_endCode || c >= m_nextSlot) break;
+            if (c == m_endCode) break;
+            // A first code that is no pixel (the table is empty) stands for pixel 0.
+            if (c >= m_nextSlot) c = 0;
             oldCode = firstChar = c;
             if (!emit(static_cast<uint8_t>(c))) break;
             continue;
         }
-        if (c > m_nextSlot) break;
         int32_t sp = 0;
         int32_t code = c;
-        if (c == m_nextSlot) {
+        // A code not yet in the table is the string being made: the last one and its first pixel.
+        if (c >= m_nextSlot) {
             m_stack[sp++] = static_cast<uint8_t>(firstChar);
             code = oldCode;
         }

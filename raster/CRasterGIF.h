@@ -3,8 +3,8 @@
 //
 // Decode reads the frame the info record asks for (SetFrame) and sets the frame count: local and
 // global colour tables, interlaced images, the transparent index, frames with disposal method 1
-// drawn over the frame before them, and the mosaic layout (many small frames, no global table)
-// that Encode writes for 24-bit images, rebuilt into one 24-bit picture.
+// drawn over the frame before them, and the tiles Encode writes for 24-bit images (17 × 15 pixels,
+// no global table), rebuilt into one 24-bit picture.
 //
 // Encode writes one GIF89a image: 1-, 4- and 8-bit images as one image block; 24-bit images as
 // 17 × 15-pixel tiles, each with its own 256-colour table. The codec option chooses the
@@ -38,6 +38,9 @@ private:
     // any frame.
     int32_t CountFrames(CRasterStream* stream);
     void SetFramePalette(CRaster& frame, const ColorTable& table) const;
+    // Whether the first frame, with the graphic control record read before it (hasControl), is
+    // the first tile of a 24-bit picture written by Encode.
+    bool StartsTrueColorMosaic(bool hasGlobal, bool hasControl, const int32_t descriptor[5]) const;
     bool ReadExtension(CRasterStream* stream);
     bool ReadDescriptor(CRasterStream* stream, int32_t descriptor[5]);
     bool ReadColorTable(CRasterStream* stream, uint8_t flags, ColorTable& table);
@@ -99,10 +102,15 @@ private:
     void RleFlushBlock(RleState& s);
     void RleFlushBits(RleState& s);
 
-    // Graphic control record of the last graphic control extension.
+    // Tiles of the 24-bit mosaic, from the top left, row by row.
+    static constexpr int32_t kTileWidth = 17, kTileHeight = 15;
+
+    // Graphic control record of the last graphic control extension, and whether one was read
+    // since the last image block.
     uint8_t m_gceFlags = 0;
     uint16_t m_gceDelay = 0;
     uint8_t m_gceIndex = 0;
+    bool m_gceRead = false;
 
     // Logical screen of the file being decoded, and the image data bytes the file holds for
     // each frame the counting pass found.

@@ -12,7 +12,6 @@ constexpr const char* kWriteError = "Write Error in GIF file";
 constexpr const char* kTooLarge = "GIF image too large";
 constexpr const char* kNoMemory = "Can't allocate memory";
 
-constexpr int32_t kTileWidth = 17, kTileHeight = 15;
 constexpr int32_t kMaxCodes = 4096;  // 12-bit codes
 
 }  // namespace

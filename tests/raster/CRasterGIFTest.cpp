@@ -5,125 +5,13 @@
 
 #include "CRasterGIF.h"
 #include "CodecTestSupport.h"
+#include "GifTestSupport.h"
 #include "TempDir.h"
 
 using namespace codectest;
+using namespace giftest;
 
 namespace {
-
-// GIF data built by hand. Codes are packed with the widths an LZW decoder expects.
-Bytes PackCodes(int minSize, const std::vector<int>& codes) {
-    const int clear = 1 << minSize, end = clear + 1;
-    int width = minSize + 1, next = clear + 2, top = 1 << width;
-    bool first = true;
-    Bytes bytes;
-    uint32_t acc = 0;
-    int bits = 0;
-    for (int code : codes) {
-        acc |= uint32_t(code) << bits;
-        bits += width;
-        while (bits >= 8) {
-            bytes.push_back(uint8_t(acc));
-            acc >>= 8;
-            bits -= 8;
-        }
-        if (code == clear) {
-            width = minSize + 1;
-            next = clear + 2;
-            top = 1 << width;
-            first = true;
-        } else if (code != end && !first && next < top) {
-            if (++next >= top && width < 12) {
-                top <<= 1;
-                ++width;
-            }
-        } else {
-            first = false;
-        }
-    }
-    if (bits > 0) bytes.push_back(uint8_t(acc));
-    Bytes out;
-    out.push_back(uint8_t(minSize));
-    for (size_t i = 0; i < bytes.size(); i += 255) {
-        const size_t n = std::min<size_t>(255, bytes.size() - i);
-        out.push_back(uint8_t(n));
-        out.insert(out.end(), bytes.begin() + i, bytes.begin() + i + n);
-    }
-    out.push_back(0);
-    return out;
-}
-
-// Literal codes of the pixels, framed by a clear and an end code.
-std::vector<int> Literals(int minSize, const std::vector<int>& pixels) {
-    std::vector<int> codes{1 << minSize};
-    codes.insert(codes.end(), pixels.begin(), pixels.end());
-    codes.push_back((1 << minSize) + 1);
-    return codes;
-}
-
-struct Gif {
-    Bytes data;
-    Gif(int width, int height, int globalColors, const char* version = "GIF89a") {
-        data.insert(data.end(), version, version + 6);
-        Put16(data, width);
-        Put16(data, height);
-        int bits = 0;
-        while ((2 << bits) < globalColors) ++bits;
-        data.push_back(globalColors ? uint8_t(0x80 | bits) : 0);
-        data.push_back(0);
-        data.push_back(0);
-        for (int i = 0; i < (globalColors ? (2 << bits) : 0); ++i) {
-            data.insert(data.end(), {uint8_t(i * 10), uint8_t(i * 20), uint8_t(i * 30)});
-        }
-    }
-    Gif& Control(int disposal, int transIndex, int delay = 0) {
-        data.insert(data.end(), {0x21, 0xF9, 4});
-        data.push_back(uint8_t((disposal << 2) | (transIndex >= 0 ? 1 : 0)));
-        Put16(data, delay);
-        data.insert(data.end(), {uint8_t(transIndex), 0});
-        return *this;
-    }
-    Gif& Image(int left, int top, int width, int height, const Bytes& lzw, uint8_t flags = 0,
-               const Bytes& localTable = {}) {
-        data.push_back(0x2C);
-        Put16(data, left);
-        Put16(data, top);
-        Put16(data, width);
-        Put16(data, height);
-        data.push_back(flags);
-        Append(data, localTable);
-        Append(data, lzw);
-        return *this;
-    }
-    Gif& Raw(const Bytes& bytes) {
-        Append(data, bytes);
-        return *this;
-    }
-    Bytes End() const {
-        Bytes out = data;
-        out.push_back(';');
-        return out;
-    }
-};
-
-// Top-down rows of palette indices.
-std::vector<std::vector<int>> Indices(const CRaster& image) {
-    std::vector<std::vector<int>> rows;
-    for (int32_t y = int32_t(image.GetHeight()) - 1; y >= 0; --y) {
-        rows.emplace_back();
-        for (int32_t x = 0; x < int32_t(image.GetWidth()); ++x) {
-            rows.back().push_back(image.GetPixelIndex(x, y));
-        }
-    }
-    return rows;
-}
-
-std::vector<int> Rgb(const RGBQUAD& c) { return {c.rgbRed, c.rgbGreen, c.rgbBlue}; }
-
-bool DecodeFrame(CRaster& image, const Bytes& data, int frame = 0) {
-    image.SetFrame(frame);
-    return DecodeBytes(image, data, FORMAT_GIF);
-}
 
 TEST(CRasterGIF, DecodesVersionsAndRefusesOtherSignatures) {
     for (const char* version : {"GIF87a", "GIF89a"}) {
@@ -178,17 +66,19 @@ TEST(CRasterGIF, ExtraLinesAreDroppedAndIndicesMasked) {
     EXPECT_EQ(Indices(image), (std::vector<std::vector<int>>{{1, 0, 1, 0}}));
 }
 
-TEST(CRasterGIF, LzwFaultsEndTheFrame) {
+TEST(CRasterGIF, LzwFaults) {
     struct Case {
         const char* name;
         int minSize;
         std::vector<int> codes;
-        std::vector<int> firstRow;  // decoded pixels of the 4 × 1 frame
+        std::vector<int> row;  // decoded pixels of the frame, one row as wide as this
     };
     const Case cases[] = {
         {"clear then end", 2, {4, 5}, {0, 0, 0, 0}},
-        {"code past the next free slot", 2, {4, 1, 7, 2}, {1, 0, 0, 0}},
-        {"first code after clear is no pixel", 2, {4, 6, 1}, {0, 0, 0, 0}},
+        {"code past the next free slot", 2, {4, 1, 7, 2}, {1, 1, 1, 2}},
+        {"table linked into a loop", 2, {4, 1, 7, 2, 7, 3, 5}, {1, 1, 1, 2, 0, 0, 0, 0}},
+        {"first code after clear is no pixel", 2, {4, 6, 1, 2, 3, 5}, {0, 1, 2, 3}},
+        {"first code after a later clear is no pixel", 2, {4, 1, 2, 4, 6, 3, 5}, {1, 2, 0, 3}},
         {"repeated string", 2, {4, 1, 6, 2}, {1, 1, 1, 2}},
         {"no end code", 2, {4, 1, 2}, {1, 2, 0, 0}},
         {"minimum code size 9", 9, {512, 1, 2, 3, 513}, {1, 2, 3, 0}},
@@ -197,10 +87,11 @@ TEST(CRasterGIF, LzwFaultsEndTheFrame) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CRaster image;
+        const int width = int(c.row.size());
         ASSERT_TRUE(DecodeFrame(
-            image, Gif(4, 1, 256).Image(0, 0, 4, 1, PackCodes(c.minSize, c.codes)).End()))
+            image, Gif(width, 1, 256).Image(0, 0, width, 1, PackCodes(c.minSize, c.codes)).End()))
             << image.GetLastError();
-        EXPECT_EQ(Indices(image)[0], c.firstRow);
+        EXPECT_EQ(Indices(image)[0], c.row);
     }
 }
 
@@ -265,6 +156,26 @@ TEST(CRasterGIF, PassesOverEmptyAndOffScreenFrames) {
     EXPECT_STREQ(image.GetLastError(), "GIF frame not found");
 }
 
+// Sub-blocks after a frame's end code (padding some writers leave) are passed over up to the
+// frame's zero-length sub-block: read as blocks, their bytes would start frames the file does
+// not have. Pillow and ImageMagick read two frames here too.
+TEST(CRasterGIF, PassesOverDataAfterTheEndCode) {
+    Bytes padded = PackCodes(2, Literals(2, {1, 2}));
+    padded.pop_back();
+    Append(padded, {3, ',', '!', ';', 0});
+    const Bytes file = Gif(2, 1, 4)
+                           .Image(0, 0, 2, 1, padded)
+                           .Image(0, 0, 2, 1, PackCodes(2, Literals(2, {3, 0})))
+                           .End();
+    const std::vector<std::vector<int>> frames[] = {{{1, 2}}, {{3, 0}}};
+    for (int frame : {0, 1}) {
+        CRaster image;
+        ASSERT_TRUE(DecodeFrame(image, file, frame)) << image.GetLastError();
+        EXPECT_EQ(image.GetNumFrames(), 2);
+        EXPECT_EQ(Indices(image), frames[frame]);
+    }
+}
+
 TEST(CRasterGIF, LocalTableServesOnlyItsFrame) {
     Bytes red(12, 0);
     red[3] = 255;  // entry 1 red
@@ -279,24 +190,182 @@ TEST(CRasterGIF, LocalTableServesOnlyItsFrame) {
     EXPECT_EQ(Rgb(image.GetPixelColor(0, 0)), (std::vector<int>{10, 20, 30}));
 }
 
+// Pillow's frame count of a file, or -1 without Pillow.
+int PillowFrameCount(const std::string& file, const std::string& out) {
+    const std::string script =
+        "import sys; from PIL import Image; "
+        "open(sys.argv[2], 'w').write(str(Image.open(sys.argv[1]).n_frames))";
+    if (external::PillowPython().empty() ||
+        !external::Run(external::PillowPython() + " -c \"" + script + "\" '" + file + "' '" + out +
+                       "'")) {
+        return -1;
+    }
+    const Bytes text = ReadFile(out);
+    return std::stoi(std::string(text.begin(), text.end()));
+}
+
+// Animations without a global table whose frames have local tables are read frame by frame,
+// whatever part of the screen their first frame covers; so are files laid out almost as the
+// 24-bit tiles Encode writes. Only that layout itself is one picture.
+TEST(CRasterGIF, AnimationsAreReadAsFrames) {
+    struct Frame {
+        int left, top, width, height;
+    };
+    struct Case {
+        const char* name;
+        int screenWidth, screenHeight;
+        std::vector<Frame> frames;
+        uint8_t flags;  // the local table's
+        int control;    // graphic control block before each frame: -1 none, else its delay
+        int disposal = 0;
+    };
+    const Case cases[] = {
+        {"side by side", 20, 10, {{0, 0, 10, 10}, {10, 0, 10, 10}}, 0x81, 5},
+        {"one under the other", 10, 20, {{0, 0, 10, 10}, {0, 10, 10, 10}}, 0x81, 0},
+        {"full-width strips", 20, 30, {{0, 0, 20, 10}, {0, 10, 20, 10}, {0, 20, 20, 10}}, 0x81, 8},
+        {"in place on a taller screen",
+         10,
+         20,
+         {{0, 0, 10, 10}, {0, 0, 10, 10}, {0, 0, 10, 10}},
+         0x81,
+         0,
+         1},
+        {"tile-sized frames, delay 4", 17, 30, {{0, 0, 17, 15}, {0, 15, 17, 15}}, 0x87, 4},
+        {"tile-sized frames, 16-entry tables", 17, 30, {{0, 0, 17, 15}, {0, 15, 17, 15}}, 0x83, 0},
+        {"tile-sized frames, no graphic control",
+         40,
+         15,
+         {{0, 0, 17, 15}, {17, 0, 17, 15}},
+         0x87,
+         -1},
+        {"tile-sized frames, disposal 2", 40, 15, {{0, 0, 17, 15}, {17, 0, 17, 15}}, 0x87, 0, 2},
+        {"tile-sized frames, bottom first", 17, 30, {{0, 15, 17, 15}, {0, 0, 17, 15}}, 0x87, 0},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int colours = 2 << (c.flags & 7);
+        const int minSize = std::max(2, (c.flags & 7) + 1);
+        Bytes table;
+        for (int i = 0; i < colours; ++i) Append(table, {uint8_t(i * 7), uint8_t(i * 13), 99});
+        // Frame k's pixel (x, y) is (k + x + 2y) modulo the table's size.
+        auto pixels = [&](size_t k) {
+            std::vector<std::vector<int>> rows(size_t(c.frames[k].height));
+            for (int y = 0; y < c.frames[k].height; ++y) {
+                for (int x = 0; x < c.frames[k].width; ++x) {
+                    rows[size_t(y)].push_back(int(k + x + 2 * y) % colours);
+                }
+            }
+            return rows;
+        };
+        Gif gif(c.screenWidth, c.screenHeight, 0);
+        for (size_t k = 0; k < c.frames.size(); ++k) {
+            std::vector<int> flat;
+            for (const auto& row : pixels(k)) flat.insert(flat.end(), row.begin(), row.end());
+            const Frame& f = c.frames[k];
+            if (c.control >= 0) gif.Control(c.disposal, -1, c.control);
+            gif.Image(f.left, f.top, f.width, f.height, PackCodes(minSize, Literals(minSize, flat)),
+                      c.flags, table);
+        }
+        const Bytes file = gif.End();
+        const std::string path = dir.File("anim.gif");
+        ASSERT_TRUE(WriteFile(path, file));
+        const int pillowCount = PillowFrameCount(path, dir.File("count.txt"));
+        if (pillowCount >= 0) {
+            EXPECT_EQ(pillowCount, int(c.frames.size()));
+        }
+        for (size_t k = 0; k < c.frames.size(); ++k) {
+            SCOPED_TRACE(k);
+            CRaster image;
+            ASSERT_TRUE(DecodeFrame(image, file, int(k))) << image.GetLastError();
+            EXPECT_EQ(image.GetNumFrames(), int(c.frames.size()));
+            EXPECT_EQ(image.GetBpp(), colours <= 16 ? 4u : 8u);
+            EXPECT_EQ(Indices(image), pixels(k));
+            EXPECT_EQ(image.GetFrameDelay(), uint32_t(std::max(0, c.control)));
+        }
+    }
+
+    // The tiles as Encode writes them: one 24-bit picture of the screen.
+    const Bytes grey = PackCodes(8, Literals(8, std::vector<int>(255, 5)));
+    Bytes table(768, 0);
+    table[15] = table[16] = table[17] = 77;
+    const Bytes tiles = Gif(40, 15, 0)
+                            .Control(0, -1)
+                            .Image(0, 0, 17, 15, grey, 0x87, table)
+                            .Control(0, -1)
+                            .Image(17, 0, 17, 15, grey, 0x87, table)
+                            .End();
+    CRaster picture;
+    ASSERT_TRUE(DecodeFrame(picture, tiles)) << picture.GetLastError();
+    EXPECT_EQ(picture.GetBpp(), 24u);
+    EXPECT_EQ(picture.GetWidth(), 40u);
+    EXPECT_EQ(picture.GetHeight(), 15u);
+    EXPECT_EQ(Rgb(picture.GetPixelColor(33, 0)), (std::vector<int>{77, 77, 77}));
+    EXPECT_EQ(Rgb(picture.GetPixelColor(34, 0)), (std::vector<int>{0, 0, 0}));
+}
+
+// Extensions are read up to their zero-length sub-block. An empty comment and application data
+// that ends at once, as some writers write them, end at that sub-block: the byte after it
+// begins the next block, and ImageMagick reads the frame there.
 TEST(CRasterGIF, ExtensionsAreReadAndBadOnesEndTheFile) {
+    const Bytes netscape = {0x21, 0xFF, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
+    auto with = [](Bytes head, const Bytes& tail) {
+        Append(head, tail);
+        return head;
+    };
+    struct Case {
+        const char* name;
+        Bytes extension;
+    };
+    const Case cases[] = {
+        {"comment", {0x21, 0xFE, 2, 'h', 'i', 0}},
+        {"comment of two sub-blocks", {0x21, 0xFE, 1, 'h', 1, 'i', 0}},
+        {"empty comment", {0x21, 0xFE, 0}},
+        {"application data", with(netscape, {3, 1, 0, 0, 0})},
+        {"empty application data", with(netscape, {0})},
+        {"unknown label", {0x21, 0x01, 1, 9, 0}},
+    };
+    const std::vector<std::vector<int>> frames[] = {{{1, 2}}, {{3, 0}}};
+    TempDir dir;
+    const std::string path = dir.File("extensions.gif");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes file = Gif(2, 1, 4)
+                               .Raw(c.extension)
+                               .Image(0, 0, 2, 1, PackCodes(2, Literals(2, {1, 2})))
+                               .Raw(c.extension)
+                               .Image(0, 0, 2, 1, PackCodes(2, Literals(2, {3, 0})))
+                               .End();
+        ASSERT_TRUE(WriteFile(path, file));
+        for (int frame : {0, 1}) {
+            CRaster image;
+            ASSERT_TRUE(DecodeFrame(image, file, frame)) << image.GetLastError();
+            EXPECT_EQ(image.GetNumFrames(), 2);
+            EXPECT_EQ(Indices(image), frames[frame]);
+            if (external::HaveImageMagick()) {
+                EXPECT_EQ(MagickRgb(path, dir.File("extensions.rgb"), frame), TopDownRgb(image));
+            }
+        }
+    }
+
     const Bytes pixels = PackCodes(2, Literals(2, {1}));
-    // Comment, application extension with an empty data part, and an unknown label.
-    const Bytes ok =
-        Gif(1, 1, 4)
-            .Raw({0x21, 0xFE, 2, 'h', 'i', 0})
-            .Raw({0x21, 0xFF, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 0})
-            .Raw({0x21, 0x01, 1, 9, 0})
-            .Image(0, 0, 1, 1, pixels)
-            .End();
-    CRaster image;
-    ASSERT_TRUE(DecodeFrame(image, ok)) << image.GetLastError();
-    EXPECT_EQ(image.GetPixelIndex(0, 0), 1);
     // A graphic control block of 5 bytes before the first image: nothing to show.
     const Bytes bad =
         Gif(1, 1, 4).Raw({0x21, 0xF9, 5, 0, 0, 0, 0, 0, 0}).Image(0, 0, 1, 1, pixels).End();
+    CRaster image;
     EXPECT_FALSE(DecodeFrame(image, bad));
     EXPECT_STREQ(image.GetLastError(), "Error reading GIF data");
+    // After the first image it ends the file there. Its four bytes are read whatever the size
+    // byte says, and the count goes on behind them: the image block that its 15 bytes hold is
+    // cut there, and the file has two frames, as Pillow counts them.
+    const Bytes late = Gif(1, 1, 4)
+                           .Image(0, 0, 1, 1, pixels)
+                           .Raw({0x21, 0xF9, 15, ',', 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 0, 0, 0, 0, 0})
+                           .Image(0, 0, 1, 1, PackCodes(2, Literals(2, {2})))
+                           .End();
+    ASSERT_TRUE(DecodeFrame(image, late, 1)) << image.GetLastError();
+    EXPECT_EQ(image.GetNumFrames(), 2);
+    EXPECT_EQ(Indices(image), (std::vector<std::vector<int>>{{1}}));
 }
 
 // Headers claiming far more pixels than their data can describe fail before the image is made,
@@ -307,8 +376,13 @@ TEST(CRasterGIF, RefusesLyingFrameSizes) {
     // Frames that each claim a megapixel with a few bytes: the slack is shared, not per frame.
     Gif many(1024, 1024, 4);
     for (int i = 0; i < 3; ++i) many.Control(1, -1).Image(0, 0, 1024, 1024, few);
-    // A mosaic of 1 × 1 tiles on a screen of 60000 × 60000.
-    Gif mosaic = Gif(60000, 60000, 0).Image(0, 0, 1, 1, few).Image(1, 0, 1, 1, few);
+    // The first two 24-bit tiles, as Encode writes them, of a picture of 60000 × 60000.
+    const Bytes table(768, 0);
+    Gif mosaic = Gif(60000, 60000, 0)
+                     .Control(0, -1)
+                     .Image(0, 0, 17, 15, few, 0x87, table)
+                     .Control(0, -1)
+                     .Image(17, 0, 17, 15, few, 0x87, table);
     struct Case {
         const char* name;
         Bytes file;
@@ -359,68 +433,6 @@ TEST(CRasterGIF, SurvivesDamagedFiles) {
             }
         }
     }
-}
-
-// The blocks of a GIF file as written: screen flags, and per image block its descriptor and
-// minimum code size and the offset of the data behind it, and per graphic control block its
-// flags and index.
-struct GifLayout {
-    int screenFlags = -1;
-    struct Block {
-        int left, top, width, height, flags, minCodeSize;
-        size_t dataOffset;
-    };
-    std::vector<Block> images;
-    std::vector<std::pair<int, int>> controls;
-    bool trailer = false;
-};
-
-GifLayout ParseLayout(const Bytes& d) {
-    GifLayout layout;
-    if (d.size() < 13) return layout;
-    layout.screenFlags = d[10];
-    size_t p = 13 + ((d[10] & 0x80) ? 3 * (2u << (d[10] & 7)) : 0);
-    auto skipSubBlocks = [&] {
-        while (p < d.size() && d[p] != 0) p += d[p] + 1;
-        ++p;
-    };
-    while (p < d.size()) {
-        const uint8_t b = d[p++];
-        if (b == ';') {
-            layout.trailer = true;
-            break;
-        }
-        if (b == 0x21) {
-            if (d[p] == 0xF9) layout.controls.emplace_back(d[p + 2], d[p + 5]);
-            ++p;
-            skipSubBlocks();
-        } else if (b == 0x2C) {
-            auto u16 = [&](size_t at) { return d[at] | (d[at + 1] << 8); };
-            GifLayout::Block block{u16(p), u16(p + 2), u16(p + 4), u16(p + 6), d[p + 8], 0, 0};
-            p += 9 + ((block.flags & 0x80) ? 3 * (2u << (block.flags & 7)) : 0);
-            block.minCodeSize = d[p++];
-            block.dataOffset = p;
-            layout.images.push_back(block);
-            skipSubBlocks();
-        } else {
-            break;
-        }
-    }
-    return layout;
-}
-
-Bytes EncodeToBytes(CRaster& image) {
-    CRasterMemoryStream stream;
-    EXPECT_TRUE(stream.Open());
-    EXPECT_TRUE(image.Encode(&stream, FORMAT_GIF)) << image.GetLastError();
-    return Bytes(stream.GetBuffer(false), stream.GetBuffer(false) + stream.Size());
-}
-
-// Top-down indices of every row, one after the other.
-std::vector<int> Flat(const CRaster& image) {
-    std::vector<int> all;
-    for (const auto& row : Indices(image)) all.insert(all.end(), row.begin(), row.end());
-    return all;
 }
 
 // A file cut short shows what its data holds: the pixels decoded up to the cut as in the whole
@@ -495,196 +507,6 @@ TEST(CRasterGIF, CutFilesShowWhatTheyHold) {
     ASSERT_TRUE(DecodeFrame(image, Bytes(anim.begin(), anim.end() - 1), 1));
     EXPECT_EQ(Indices(image), (std::vector<std::vector<int>>{{1, 2, 1}, {3, 2, 1}}));
 }
-
-TEST(CRasterGIF, WritesTheLayoutOfEachDepth) {
-    struct Case {
-        uint32_t bpp;
-        int screenFlags, minCodeSize;
-    };
-    for (const Case& c : {Case{1, 0x80, 2}, Case{4, 0xB3, 4}, Case{8, 0xF7, 8}}) {
-        CRaster image(5, 3, c.bpp, FORMAT_GIF);
-        PaintPattern(image);
-        const GifLayout layout = ParseLayout(EncodeToBytes(image));
-        EXPECT_EQ(layout.screenFlags, c.screenFlags);
-        ASSERT_EQ(layout.images.size(), 1u);
-        EXPECT_EQ(layout.images[0].minCodeSize, c.minCodeSize);
-        EXPECT_EQ(layout.images[0].flags, 0);
-        EXPECT_TRUE(layout.trailer);
-        // Without transparent index: flags bit 0 clear and index byte 0xFF.
-        ASSERT_EQ(layout.controls.size(), 1u);
-        EXPECT_EQ(layout.controls[0], std::make_pair(0, 0xFF));
-    }
-    CRaster transparent(5, 3, 8, FORMAT_GIF);
-    transparent.SetTransIndex(9);
-    EXPECT_EQ(ParseLayout(EncodeToBytes(transparent)).controls[0], std::make_pair(1, 9));
-}
-
-TEST(CRasterGIF, WritesTrueColourAsTiles) {
-    CRaster image(40, 20, 24, FORMAT_GIF);
-    PaintPattern(image);
-    const GifLayout layout = ParseLayout(EncodeToBytes(image));
-    EXPECT_EQ(layout.screenFlags, 0x11);
-    const std::vector<std::array<int, 4>> expected = {{0, 0, 17, 15},  {17, 0, 17, 15},
-                                                      {34, 0, 6, 15},  {0, 15, 17, 5},
-                                                      {17, 15, 17, 5}, {34, 15, 6, 5}};
-    ASSERT_EQ(layout.images.size(), expected.size());
-    for (size_t i = 0; i < expected.size(); ++i) {
-        const GifLayout::Block& b = layout.images[i];
-        EXPECT_EQ((std::array<int, 4>{b.left, b.top, b.width, b.height}), expected[i]) << i;
-        EXPECT_EQ(b.flags, 0x87);
-        EXPECT_EQ(b.minCodeSize, 8);
-    }
-}
-
-TEST(CRasterGIF, RunLengthCodesShrinkRunsOnly) {
-    CRaster uniform(100, 100, 8, FORMAT_GIF);
-    uniform.Clear(7);
-    uniform.SetCodecOption(1);
-    const size_t plain = EncodeToBytes(uniform).size();
-    uniform.SetCodecOption(0);
-    EXPECT_LT(EncodeToBytes(uniform).size() * 10, plain);
-    // Neighbouring pixels that always differ: one 9-bit code per pixel (the run-length coder
-    // clears before the width grows), a clear code every 254 codes, 255-byte sub-blocks.
-    CRaster noisy(100, 100, 8, FORMAT_GIF);
-    for (int32_t y = 0; y < 100; ++y) {
-        for (int32_t x = 0; x < 100; ++x) noisy.SetPixelIndex(x, y, uint8_t(x + y * 3));
-    }
-    noisy.SetCodecOption(0);
-    const double header = 13 + 768 + 8 + 10 + 1 + 1 + 1;
-    const double codes = 10000 * 255.0 / 254.0;
-    // 1 %: the last sub-block and the few codes around the clears are not counted exactly.
-    EXPECT_NEAR(double(EncodeToBytes(noisy).size()), header + codes * 9 / 8 * 256 / 255,
-                codes * 9 / 8 * 0.01);
-}
-
-TEST(CRasterGIF, RefusesWhatItCannotWrite) {
-    CRaster wide(70000, 1, 1, FORMAT_GIF);
-    CRasterMemoryStream stream;
-    ASSERT_TRUE(stream.Open());
-    EXPECT_FALSE(wide.Encode(&stream, FORMAT_GIF));
-    EXPECT_STREQ(wide.GetLastError(), "GIF image too large");
-    CRaster empty;
-    EXPECT_FALSE(empty.Encode(&stream, FORMAT_GIF));
-    EXPECT_STREQ(empty.GetLastError(), "null image!!!");
-}
-
-TEST(CRasterGIF, FailedWriteFailsTheEncode) {
-    for (uint32_t bpp : {8u, 24u}) {
-        for (uint32_t option : {0u, 1u, 2u}) {
-            CRaster image(40, 30, bpp, FORMAT_GIF);
-            PaintPattern(image);
-            image.SetCodecOption(option);
-            for (size_t room : {0u, 12u, 800u, 1500u}) {
-                CLimitedStream stream(room);
-                EXPECT_FALSE(image.Encode(&stream, FORMAT_GIF))
-                    << bpp << " " << option << " " << room;
-                EXPECT_STREQ(image.GetLastError(), "Write Error in GIF file");
-            }
-        }
-    }
-}
-
-struct RoundTripCase {
-    uint32_t bpp, width, height, option;
-};
-
-class CRasterGIFRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
-
-TEST_P(CRasterGIFRoundTrip, ThroughTheDispatch) {
-    const RoundTripCase c = GetParam();
-    TempDir dir;
-    const std::string file = dir.File("round.gif");
-    CRaster image(c.width, c.height, c.bpp, FORMAT_UNKNOWN);
-    PaintPattern(image, c.option + 2);
-    image.SetCodecOption(c.option);
-    ASSERT_TRUE(image.Save(file.c_str(), FORMAT_GIF)) << image.GetLastError();
-    for (uint32_t id : {uint32_t{FORMAT_GIF}, uint32_t{FORMAT_UNKNOWN}}) {
-        CRaster back;
-        ASSERT_TRUE(back.Load(file.c_str(), id)) << back.GetLastError();
-        EXPECT_EQ(back.GetType(), uint32_t{FORMAT_GIF});
-        EXPECT_EQ(back.GetWidth(), c.width);
-        EXPECT_EQ(back.GetHeight(), c.height);
-        // A 24-bit image of one tile is one frame: it comes back as that 8-bit tile.
-        const bool oneTile = c.bpp == 24 && c.width <= 17 && c.height <= 15;
-        EXPECT_EQ(back.GetBpp(), oneTile ? 8u : c.bpp);
-        EXPECT_EQ(TopDownRgb(back), TopDownRgb(image));
-        if (c.bpp <= 8) {
-            EXPECT_EQ(Indices(back), Indices(image));
-        }
-    }
-}
-
-// The 24-bit pictures of 10 × 40 and 45 × 9 have a first tile as wide or as high as the screen:
-// they are mosaics all the same.
-INSTANTIATE_TEST_SUITE_P(
-    DepthsAndCompressors, CRasterGIFRoundTrip,
-    ::testing::Values(RoundTripCase{1, 13, 7, 0}, RoundTripCase{1, 13, 7, 1},
-                      RoundTripCase{1, 13, 7, 2}, RoundTripCase{4, 13, 7, 0},
-                      RoundTripCase{4, 13, 7, 1}, RoundTripCase{4, 13, 7, 2},
-                      RoundTripCase{8, 97, 71, 0}, RoundTripCase{8, 97, 71, 1},
-                      RoundTripCase{8, 97, 71, 2}, RoundTripCase{24, 40, 20, 0},
-                      RoundTripCase{24, 40, 20, 2}, RoundTripCase{24, 10, 40, 1},
-                      RoundTripCase{24, 45, 9, 0}, RoundTripCase{24, 17, 15, 0}));
-
-// Pillow's palette indices of a file's first frame, or empty on failure.
-Bytes PillowIndices(const std::string& file, const std::string& rawOut) {
-    const std::string script = "from PIL import Image; im = Image.open('" + file +
-                               "'); assert im.mode == 'P', im.mode; open('" + rawOut +
-                               "', 'wb').write(im.tobytes())";
-    if (!external::Run(external::PillowPython() + " -c \"" + script + "\"")) return {};
-    return ReadFile(rawOut);
-}
-
-class CRasterGIFTools : public ::testing::TestWithParam<RoundTripCase> {};
-
-// Each compressor writes files that giflib-compatible readers decode to the same indices and
-// colours; 24-bit mosaics composite to the same picture.
-TEST_P(CRasterGIFTools, ReadWhatIsWritten) {
-    const bool magick = external::HaveImageMagick();
-    const bool pillow = !external::PillowPython().empty();
-    if (!magick && !pillow) GTEST_SKIP() << "neither ImageMagick nor Pillow installed";
-    const RoundTripCase c = GetParam();
-    TempDir dir;
-    const std::string file = dir.File("ours.gif");
-    CRaster image(c.width, c.height, c.bpp, FORMAT_UNKNOWN);
-    PaintPattern(image, 5);
-    image.SetCodecOption(c.option);
-    ASSERT_TRUE(image.Save(file.c_str(), FORMAT_GIF));
-    if (c.bpp <= 8) {
-        if (pillow) {
-            Bytes indices;
-            for (const auto& row : Indices(image))
-                indices.insert(indices.end(), row.begin(), row.end());
-            EXPECT_EQ(PillowIndices(file, dir.File("p.idx")), indices);
-            EXPECT_EQ(PillowRgb(file, dir.File("p.rgb")), TopDownRgb(image));
-        }
-        if (magick) {
-            EXPECT_EQ(MagickRgb(file, dir.File("m.rgb")), TopDownRgb(image));
-        }
-        return;
-    }
-    if (magick) {
-        ASSERT_TRUE(external::Run(external::kConvert + " '" + file + "' -flatten -depth 8 rgb:'" +
-                                  dir.File("m.rgb") + "'"));
-        EXPECT_EQ(ReadFile(dir.File("m.rgb")), TopDownRgb(image));
-    }
-    if (pillow) {
-        const std::string script = "from PIL import Image; im = Image.open('" + file +
-                                   "'); im.seek(im.n_frames - 1); open('" + dir.File("p.rgb") +
-                                   "', 'wb').write(im.convert('RGB').tobytes())";
-        ASSERT_TRUE(external::Run(external::PillowPython() + " -c \"" + script + "\""));
-        EXPECT_EQ(ReadFile(dir.File("p.rgb")), TopDownRgb(image));
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    DepthsAndCompressors, CRasterGIFTools,
-    ::testing::Values(RoundTripCase{1, 13, 7, 0}, RoundTripCase{1, 13, 7, 1},
-                      RoundTripCase{1, 13, 7, 2}, RoundTripCase{4, 13, 7, 0},
-                      RoundTripCase{4, 13, 7, 1}, RoundTripCase{4, 13, 7, 2},
-                      RoundTripCase{8, 150, 90, 0}, RoundTripCase{8, 150, 90, 1},
-                      RoundTripCase{8, 150, 90, 2}, RoundTripCase{24, 40, 20, 0},
-                      RoundTripCase{24, 40, 20, 1}, RoundTripCase{24, 40, 20, 2}));
 
 // Files the tools write decode here as the tools decode them.
 TEST(CRasterGIF, ReadsFilesTheToolsWrite) {

@@ -1129,18 +1129,22 @@ Bytes BmpRunLengthAtBound(int32_t extraRows) {
 }
 
 // A GIF whose frame of 4096 x `rows` pixels has four data bytes: a frame may claim 4096 pixels
-// per data byte beyond 1 Mi pixels, 260 rows of 4096. Without a global table and with a frame
-// of 1 x 1 pixel the screen becomes a 24-bit mosaic, bound the same way.
+// per data byte beyond 1 Mi pixels, 260 rows of 4096. As the first 17 x 15 tile of a 24-bit
+// picture (no global table, a 256-entry local table after a graphic control block of delay 0)
+// the frame makes the screen a 24-bit mosaic, bound the same way.
 Bytes GifAtBound(uint16_t rows, bool mosaic) {
     Bytes b = {'G', 'I', 'F', '8', '9', 'a'};
     codectest::Put16(b, 4096);
     codectest::Put16(b, rows);
     codectest::Append(b, {uint8_t(mosaic ? 0x00 : 0x80), 0, 0});
     if (!mosaic) codectest::Append(b, {0, 0, 0, 255, 255, 255});
+    if (mosaic) codectest::Append(b, {0x21, 0xF9, 4, 0, 0, 0, 0xFF, 0});
     b.push_back(',');
-    for (uint32_t v : {0u, 0u, mosaic ? 1u : 4096u, mosaic ? 1u : uint32_t(rows)})
+    for (uint32_t v : {0u, 0u, mosaic ? 17u : 4096u, mosaic ? 15u : uint32_t(rows)})
         codectest::Put16(b, v);
-    codectest::Append(b, {0, 2, 2, 0x44, 0x01, 0, ';'});
+    b.push_back(mosaic ? 0x87 : 0);
+    if (mosaic) b.resize(b.size() + 768, 0);
+    codectest::Append(b, {2, 2, 0x44, 0x01, 0, ';'});
     return b;
 }
 
