@@ -1,6 +1,7 @@
 #include "CRasterBMP.h"
 
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -198,7 +199,9 @@ const char* CRasterBMP::DecodeBody(CRasterStream* stream) {
     h.biHeight = static_cast<int32_t>(height);
     m_head = h;
     if (!Create(width, height, bits, FORMAT_BMP)) return kNoMemory;
-    SetDpiFromFile(h.biXPelsPerMeter * 254.0 / 10000.0, h.biYPelsPerMeter * 254.0 / 10000.0);
+    // Any 32-bit count of pixels per metre gives a DPI that fits; 0 (no resolution) stays 0.
+    SetXDPI(static_cast<int32_t>(std::floor(h.biXPelsPerMeter * 254.0 / 10000.0 + 0.5)));
+    SetYDPI(static_cast<int32_t>(std::floor(h.biYPelsPerMeter * 254.0 / 10000.0 + 0.5)));
     m_head.biXPelsPerMeter = h.biXPelsPerMeter;
     m_head.biYPelsPerMeter = h.biYPelsPerMeter;
 

@@ -25,6 +25,7 @@ struct BmpSpec {
     uint32_t headerSize = 40;
     bool fileHeader = true;
     int32_t xPels = 3780;
+    int32_t yPels = 3780;
 };
 
 Bytes BuildBmp(const BmpSpec& s) {
@@ -43,7 +44,7 @@ Bytes BuildBmp(const BmpSpec& s) {
         Put32(info, s.compression);
         Put32(info, s.sizeImage);
         Put32(info, s.xPels);
-        Put32(info, s.xPels);
+        Put32(info, s.yPels);
         Put32(info, s.clrUsed);
         Put32(info, 0);
     }
@@ -276,14 +277,32 @@ TEST(CRasterBMP, ReadsOnlyThePaletteEntriesItCounts) {
     }
 }
 
+// The resolution is the file's, rounded to whole DPI, however small: a file without one (0
+// pixels per metre) loads with 0 DPI and is written again without one.
 TEST(CRasterBMP, ReadsResolutionAndKeepsFileFields) {
-    BmpSpec s = Fixtures()[0].spec;
-    s.xPels = 2835;
-    CRaster image;
-    ASSERT_TRUE(DecodeBytes(image, BuildBmp(s), FORMAT_BMP));
-    EXPECT_EQ(image.GetXDPI(), 72);
-    EXPECT_EQ(image.GetYDPI(), 72);
-    EXPECT_EQ(image.GetHeader().biXPelsPerMeter, 2835);
+    const struct {
+        int32_t xPels, yPels, xDpi, yDpi;
+    } cases[] = {{2835, 3780, 72, 96}, {0, 0, 0, 0}, {19, 20, 0, 1}, {-3780, 11811, -96, 300}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.xPels);
+        BmpSpec s = Fixtures()[0].spec;
+        s.xPels = c.xPels;
+        s.yPels = c.yPels;
+        CRaster image;
+        ASSERT_TRUE(DecodeBytes(image, BuildBmp(s), FORMAT_BMP));
+        EXPECT_EQ(image.GetXDPI(), c.xDpi);
+        EXPECT_EQ(image.GetYDPI(), c.yDpi);
+        EXPECT_EQ(image.GetHeader().biXPelsPerMeter, c.xPels);
+        EXPECT_EQ(image.GetHeader().biYPelsPerMeter, c.yPels);
+        const Bytes again = EncodeToBytes(image, FORMAT_BMP);
+        ASSERT_GE(again.size(), 46u);
+        auto field = [&](size_t at) {
+            return int32_t(again[at] | again[at + 1] << 8 | again[at + 2] << 16 |
+                           uint32_t(again[at + 3]) << 24);
+        };
+        EXPECT_EQ(field(38), c.xPels);
+        EXPECT_EQ(field(42), c.yPels);
+    }
 }
 
 // RLE runs are not clipped to the row: they go on in the row above, and nothing is written
