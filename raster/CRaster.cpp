@@ -38,10 +38,10 @@ int32_t PelsPerMeter(int32_t dpi) {
 // DPI values from files are doubles of any value; keep only what fits a sane int.
 bool IsUsableDpi(double dpi) { return std::isfinite(dpi) && dpi >= 1.0 && dpi <= 1.0e6; }
 
-// Pixels per metre that read back as the DPI: the given value when it does, else the DPI's.
+// Pixels per metre that read back as the DPI: the given value when it rounds to the DPI as
+// the BMP and PNG readers round it (resolutions below 1 DPI included), else the DPI's.
 int32_t PelsForDpi(int32_t pels, int32_t dpi) {
-    const double fromPels = pels * 254.0 / 10000.0;
-    if (IsUsableDpi(fromPels) && static_cast<int32_t>(fromPels + 0.5) == dpi) return pels;
+    if (std::floor(pels * 254.0 / 10000.0 + 0.5) == dpi) return pels;
     return PelsPerMeter(dpi);
 }
 

@@ -1,6 +1,7 @@
 #include "CRasterBMP.h"
 
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -76,7 +77,7 @@ uint32_t CRasterBMP::StrideFor(int64_t width, uint32_t bpp) {
     return stride > INT32_MAX ? 0 : static_cast<uint32_t>(stride);
 }
 
-bool CRasterBMP::ReadInfoHeader(CRasterStream* stream, BITMAPINFOHEADER* header, uint32_t* masks) {
+bool CRasterBMP::ReadInfoHeader(CRasterStream* stream, BITMAPINFOHEADER* header) {
     if (!stream || !header) return false;
     BITMAPINFOHEADER h{};
     if (!stream->ReadU32LE(h.biSize)) return false;
@@ -104,26 +105,11 @@ bool CRasterBMP::ReadInfoHeader(CRasterStream* stream, BITMAPINFOHEADER* header,
             if (!SkipBytes(stream, 24)) return false;
         } else if (h.biSize > 40) {
             // Later header versions: accepted when the first 40 bytes describe a plain image
-            // whose size matches its rows, bottom-up or top-down. Those with bit fields carry
-            // the masks in bytes 40..51.
-            const bool bitFields = h.biCompression == kBitFields && h.biSize >= 52 &&
-                                   (h.biBitCount == 16 || h.biBitCount == 32);
-            if (h.biPlanes != 1 || h.biClrUsed != 0 || (h.biCompression != kRgb && !bitFields) ||
-                h.biSizeImage != HeaderImageBytes(h)) {
+            // whose size matches its rows, bottom-up or top-down.
+            if (h.biPlanes != 1 || h.biClrUsed != 0 || h.biCompression != kRgb ||
+                h.biSizeImage != HeaderImageBytes(h) || !SkipBytes(stream, h.biSize - 40)) {
                 return false;
             }
-            uint64_t rest = h.biSize - 40;
-            if (bitFields) {
-                uint8_t m[12];
-                if (!stream->ReadBytes(m, sizeof(m))) return false;
-                if (masks) {
-                    masks[0] = LoadU32LE(m);
-                    masks[1] = LoadU32LE(m + 4);
-                    masks[2] = LoadU32LE(m + 8);
-                }
-                rest -= sizeof(m);
-            }
-            if (!SkipBytes(stream, rest)) return false;
         }
     } else {
         return false;
@@ -159,12 +145,10 @@ const char* CRasterBMP::DecodeBody(CRasterStream* stream) {
     }
 
     BITMAPINFOHEADER h{};
-    uint32_t masks[3] = {0, 0, 0};
-    if (!ReadInfoHeader(stream, &h, masks)) return kBadInfo;
+    if (!ReadInfoHeader(stream, &h)) return kBadInfo;
     const uint32_t compression = h.biCompression;
     const uint32_t bits = h.biBitCount;
     const bool core = h.biSize == 12;
-    const bool headerMasks = masks[0] | masks[1] | masks[2];
     // Sizes that are no image, and depths this reader has no pixel layout for.
     if (h.biWidth <= 0 || h.biHeight == 0 || h.biHeight == INT_MIN || !IsSupportedBitCount(bits)) {
         return kBadInfo;
@@ -198,7 +182,9 @@ const char* CRasterBMP::DecodeBody(CRasterStream* stream) {
     h.biHeight = static_cast<int32_t>(height);
     m_head = h;
     if (!Create(width, height, bits, FORMAT_BMP)) return kNoMemory;
-    SetDpiFromFile(h.biXPelsPerMeter * 254.0 / 10000.0, h.biYPelsPerMeter * 254.0 / 10000.0);
+    // Any 32-bit count of pixels per metre gives a DPI that fits; 0 (no resolution) stays 0.
+    SetXDPI(static_cast<int32_t>(std::floor(h.biXPelsPerMeter * 254.0 / 10000.0 + 0.5)));
+    SetYDPI(static_cast<int32_t>(std::floor(h.biYPelsPerMeter * 254.0 / 10000.0 + 0.5)));
     m_head.biXPelsPerMeter = h.biXPelsPerMeter;
     m_head.biYPelsPerMeter = h.biYPelsPerMeter;
 
@@ -246,16 +232,11 @@ const char* CRasterBMP::DecodeBody(CRasterStream* stream) {
         case 32: {
             uint32_t red = 0x7C00, green = 0x03E0, blue = 0x001F;
             if (bits == 16 && compression == kBitFields) {
-                if (!headerMasks) {
-                    uint8_t m[12];
-                    if (!stream->ReadBytes(m, sizeof(m))) return kTruncated;
-                    masks[0] = LoadU32LE(m);
-                    masks[1] = LoadU32LE(m + 4);
-                    masks[2] = LoadU32LE(m + 8);
-                }
-                red = masks[0] & 0xFFFF;
-                green = masks[1] & 0xFFFF;
-                blue = masks[2] & 0xFFFF;
+                uint8_t m[12];
+                if (!stream->ReadBytes(m, sizeof(m))) return kTruncated;
+                red = LoadU32LE(m) & 0xFFFF;
+                green = LoadU32LE(m + 4) & 0xFFFF;
+                blue = LoadU32LE(m + 8) & 0xFFFF;
             } else if (bits == 32 && compression != kRgb && compression != kBitFields) {
                 return kUnknownCompression;
             }

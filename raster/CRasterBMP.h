@@ -21,12 +21,11 @@ public:
 
     // Reads the info header at the stream's position into header and normalises it: a 12-byte
     // core header is widened to the 40-byte form, a zero biSizeImage and (up to 8 bits) a zero
-    // biClrUsed are filled in. Longer headers are skipped past their first 40 bytes; when such a
-    // header declares bit fields (16 or 32 bits), its red, green and blue masks (header bytes
-    // 40..51) go to masks, if given. False for a null argument, a short read or a refused
-    // header. Leaves the stream directly behind the header on file. ICO images reuse it.
-    static bool ReadInfoHeader(CRasterStream* stream, BITMAPINFOHEADER* header,
-                               uint32_t* masks = nullptr);
+    // biClrUsed are filled in. Longer headers (other than 64 bytes) are taken only when their
+    // first 40 bytes describe a plain image: one plane, uncompressed, no palette count, and an
+    // image size of its rows; the rest is skipped. False for a null argument, a short read or a
+    // refused header. Leaves the stream directly behind the header on file.
+    static bool ReadInfoHeader(CRasterStream* stream, BITMAPINFOHEADER* header);
 
     // Row stride in bytes of bpp × width pixels padded to 4 bytes, or 0 for sizes that are no
     // image (non-positive width, more than 64 bits per pixel, stride above 2^31).

@@ -3,8 +3,10 @@
 // wanted frame (the frame count becomes the directory's count): uncompressed device-independent
 // bitmaps of 1, 4, 8, 24 and 32 bits; the AND mask becomes a transparent index (palette images
 // with an unused index), a transparent colour (24-bit images whose masked pixels share one
-// colour) or the alpha plane. Writes a file with one image of at most 255 × 255 pixels, 24-bit
-// images with an alpha plane at 32 bits, and builds the AND mask from alpha and transparency.
+// colour) or the alpha plane; a 32-bit image keeps its own alpha, which the mask completes. A
+// failed read names its reason in the last-error text, which the program shows. Writes a file
+// with one image of at most 255 × 255 pixels, 24-bit images with an alpha plane at 32 bits, and
+// builds the AND mask from alpha and transparency.
 //
 // Sizes are in pixels; bitmap and mask rows are bottom-up like the image's rows.
 

@@ -175,7 +175,8 @@ void CRasterPCX::DecodeOrThrow(CRasterStream& stream) {
 
     if (!Create(width, height, bpp, FORMAT_PCX)) throw static_cast<const char*>(nullptr);
     if (bpp == 24 && planes == 4 && !CreateAlpha()) throw "Out of memory reading PCX";
-    SetDpiFromFile(h.hDpi, h.vDpi);
+    SetXDPI(h.hDpi);
+    SetYDPI(h.vDpi);
     if (m_info.nEscape) throw "Cancelled";
 
     std::vector<uint8_t> data(lineBytes);

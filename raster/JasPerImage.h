@@ -48,6 +48,7 @@ bool CheckCodeStream(CRasterStream& stream, Kind kind);
 
 // Each reader fills image from the stream; each writer takes components with maxval 255
 // (one grey or three red, green, blue components of equal size) and writes the whole file.
+// DecodeOpenJpeg checks the headers, then reads high-throughput streams apart, others here.
 void DecodeOpenJpeg(CRasterStream& stream, Kind kind, Image& image);
 // OpenJPEG's decoding itself, after the check of the headers.
 void ReadOpenJpeg(CRasterStream& stream, Kind kind, Image& image);

@@ -79,14 +79,6 @@ void Quiet(opj_codec_t* codec) {
 
 }  // namespace
 
-void DecodeOpenJpeg(CRasterStream& source, Kind kind, Image& image) {
-    if (CheckCodeStream(source, kind)) {
-        ReadOpenJpegApart(source, kind, image);
-    } else {
-        ReadOpenJpeg(source, kind, image);
-    }
-}
-
 void ReadOpenJpeg(CRasterStream& source, Kind kind, Image& image) {
     StreamContext context{&source, source.Tell()};
     StreamPtr stream = MakeStream(context, true, "error: cannot open standard input");

@@ -25,6 +25,7 @@ struct BmpSpec {
     uint32_t headerSize = 40;
     bool fileHeader = true;
     int32_t xPels = 3780;
+    int32_t yPels = 3780;
 };
 
 Bytes BuildBmp(const BmpSpec& s) {
@@ -43,7 +44,7 @@ Bytes BuildBmp(const BmpSpec& s) {
         Put32(info, s.compression);
         Put32(info, s.sizeImage);
         Put32(info, s.xPels);
-        Put32(info, s.xPels);
+        Put32(info, s.yPels);
         Put32(info, s.clrUsed);
         Put32(info, 0);
     }
@@ -158,19 +159,6 @@ std::vector<FixtureCase> Fixtures() {
                      24,
                      {{0, 0, 248, 0, 0}, {1, 0, 0, 252, 0}, {2, 0, 0, 0, 248}}});
 
-    // A 124-byte header holding its 565 masks in bytes 40..51.
-    BmpSpec v5 = rgb565;
-    v5.headerSize = 124;
-    v5.sizeImage = 8;
-    v5.afterHeader.resize(124 - 40, 0);
-    for (int i = 0; i < 12; ++i) v5.afterHeader[i] = rgb565.afterHeader[i];
-    cases.push_back({"124-byte header 565",
-                     v5,
-                     3,
-                     1,
-                     24,
-                     {{0, 0, 248, 0, 0}, {1, 0, 0, 252, 0}, {2, 0, 0, 0, 248}}});
-
     // A 124-byte header stating the image size of its rows, top row first.
     BmpSpec v5TopDown;
     v5TopDown.width = 1;
@@ -276,14 +264,32 @@ TEST(CRasterBMP, ReadsOnlyThePaletteEntriesItCounts) {
     }
 }
 
+// The resolution is the file's, rounded to whole DPI, however small: a file without one (0
+// pixels per metre) loads with 0 DPI and is written again without one.
 TEST(CRasterBMP, ReadsResolutionAndKeepsFileFields) {
-    BmpSpec s = Fixtures()[0].spec;
-    s.xPels = 2835;
-    CRaster image;
-    ASSERT_TRUE(DecodeBytes(image, BuildBmp(s), FORMAT_BMP));
-    EXPECT_EQ(image.GetXDPI(), 72);
-    EXPECT_EQ(image.GetYDPI(), 72);
-    EXPECT_EQ(image.GetHeader().biXPelsPerMeter, 2835);
+    const struct {
+        int32_t xPels, yPels, xDpi, yDpi;
+    } cases[] = {{2835, 3780, 72, 96}, {0, 0, 0, 0}, {19, 20, 0, 1}, {-3780, 11811, -96, 300}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.xPels);
+        BmpSpec s = Fixtures()[0].spec;
+        s.xPels = c.xPels;
+        s.yPels = c.yPels;
+        CRaster image;
+        ASSERT_TRUE(DecodeBytes(image, BuildBmp(s), FORMAT_BMP));
+        EXPECT_EQ(image.GetXDPI(), c.xDpi);
+        EXPECT_EQ(image.GetYDPI(), c.yDpi);
+        EXPECT_EQ(image.GetHeader().biXPelsPerMeter, c.xPels);
+        EXPECT_EQ(image.GetHeader().biYPelsPerMeter, c.yPels);
+        const Bytes again = EncodeToBytes(image, FORMAT_BMP);
+        ASSERT_GE(again.size(), 46u);
+        auto field = [&](size_t at) {
+            return int32_t(again[at] | again[at + 1] << 8 | again[at + 2] << 16 |
+                           uint32_t(again[at + 3]) << 24);
+        };
+        EXPECT_EQ(field(38), c.xPels);
+        EXPECT_EQ(field(42), c.yPels);
+    }
 }
 
 // RLE runs are not clipped to the row: they go on in the row above, and nothing is written
@@ -362,6 +368,21 @@ TEST(CRasterBMP, RefusesBadHeadersWithTheirTexts) {
              s.bits = 24;
              s.width = 1;
              s.sizeImage = 12;
+         }),
+         "Error reading BMP info"},
+        // Larger headers are read only uncompressed; bit fields keep their masks in the header.
+        {"124-byte header with 565 bit fields", with([](BmpSpec& s) {
+             s.headerSize = 124;
+             s.afterHeader.clear();
+             for (uint32_t m : {0xF800u, 0x07E0u, 0x001Fu}) Put32(s.afterHeader, m);
+             s.afterHeader.resize(84, 0);
+             s.bits = 16;
+             s.compression = 3;
+             s.width = 3;
+             s.height = 1;
+             s.sizeImage = 8;
+             s.palette = {};
+             s.pixels = {0x00, 0xF8, 0xE0, 0x07, 0x1F, 0x00, 0, 0};
          }),
          "Error reading BMP info"},
         {"overlong rows, 124-byte header", with([](BmpSpec& s) {
@@ -587,6 +608,7 @@ TEST(CRasterBMP, ReadsFilesTheToolsWrite) {
     const std::string source = dir.File("source.png");
     ASSERT_TRUE(
         external::Run(external::kConvert + " -seed 4 -size 23x11 plasma:fractal '" + source + "'"));
+    const std::string kHalfAlpha = "-alpha set -channel A -evaluate set 50% +channel";
     struct ToolCase {
         const char* name;
         std::string options;  // between the source and the output
@@ -601,10 +623,7 @@ TEST(CRasterBMP, ReadsFilesTheToolsWrite) {
         {"4 bit", "-colors 12 -type palette", "BMP3:", 4, 0},
         {"1 bit", "-monochrome", "BMP3:", 1, 0},
         {"RLE8", "-colors 200 -type palette -compress RLE", "BMP3:", 8, 0},
-        // 5- and 6-bit channels widen by shifting here and by scaling in ImageMagick.
-        {"bit fields 565", "-define bmp:subtype=RGB565", "BMP:", 24, 7},
-        {"bit fields 555", "-define bmp:subtype=RGB555", "BMP:", 24, 7},
-        {"32 bit with alpha", "-alpha set -channel A -evaluate set 50% +channel", "BMP:", 24, 0},
+        {"32 bit with alpha", kHalfAlpha + " -define bmp3:alpha=true", "BMP3:", 24, 0},
     };
     for (const ToolCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -616,6 +635,23 @@ TEST(CRasterBMP, ReadsFilesTheToolsWrite) {
         EXPECT_EQ(image.GetBpp(), c.bpp);
         EXPECT_LE(MaxDifference(TopDownRgb(image), MagickRgb(file, dir.File("tool.rgb"))),
                   c.tolerance);
+    }
+    // Its 16-bit files and 32-bit files with alpha have a 124-byte header and bit fields, and are
+    // refused: larger headers are read only uncompressed. (Its 16-bit files with a 40-byte
+    // header name bit fields but hold no masks.)
+    for (const std::string& options : {std::string("-define bmp:subtype=RGB565"),
+                                       std::string("-define bmp:subtype=RGB555"), kHalfAlpha}) {
+        SCOPED_TRACE(options);
+        const std::string file = dir.File("fields.bmp");
+        ASSERT_TRUE(external::Run(external::kConvert + " '" + source + "' " + options + " BMP:'" +
+                                  file + "'"));
+        const Bytes data = ReadFile(file);
+        ASSERT_GE(data.size(), 34u);
+        ASSERT_EQ(data[14], 124);
+        ASSERT_EQ(data[30], 3);  // bit fields
+        CRaster image;
+        EXPECT_FALSE(image.Load(file.c_str(), FORMAT_BMP));
+        EXPECT_STREQ(image.GetLastError(), "Error reading BMP info");
     }
 
     // Top-down files: the bottom-up 24-bit files of Pillow (40-byte header) and ImageMagick

@@ -191,6 +191,31 @@ TEST(CRasterICO, MaskedTrueColourIcon) {
     EXPECT_FALSE(back.HasAlpha());
 }
 
+// A 32-bit icon brings its own alpha, which its mask only repeats. Its masked pixels are
+// usually of one colour (here black), yet that colour is not made the transparent colour: the
+// soft edge keeps its alpha and the opaque black pixels stay opaque.
+TEST(CRasterICO, ThirtyTwoBitIconKeepsItsOwnAlpha) {
+    constexpr int32_t kWidth = 8, kHeight = 4;
+    CRaster image;
+    FillPattern(image, kWidth, kHeight, 24, true);
+    const RGBQUAD black{0, 0, 0, 0};
+    for (int32_t y = 0; y < kHeight; ++y) {
+        for (int32_t x = 0; x < kWidth; ++x) image.SetAlpha(x, y, uint8_t(x * 36));  // 0 .. 252
+        image.SetPixelColor(0, y, black);
+    }
+    image.SetPixelColor(5, 2, black);
+    image.SetAlpha(5, 2, 255);
+    const std::vector<uint8_t> file = EncodeToBytes(image, FORMAT_ICO);
+    ASSERT_EQ(file[6 + 6], 32);                             // entry bit count
+    ASSERT_EQ(file[22 + 40 + kWidth * kHeight * 4], 0x80);  // the mask marks column 0
+
+    CRaster back;
+    ASSERT_TRUE(DecodeBytes(back, file, FORMAT_ICO)) << back.GetLastError();
+    EXPECT_TRUE(back.HasAlpha());
+    EXPECT_EQ(back.GetTransIndex(), -1);
+    EXPECT_EQ(TopDownRgba(back), TopDownRgba(image));
+}
+
 TEST(CRasterICO, AlphaImageMaskMarksExactlyZeroAlpha) {
     CRaster image;
     FillPattern(image, 9, 4, 24, true);
@@ -270,6 +295,9 @@ TEST(CRasterICO, RefusesDamagedAndUnsupportedFiles) {
         std::vector<uint8_t> bytes;
         const char* error;
     };
+    // Each failure names its reason, which the program shows when the file does not open.
+    TempDir dir;
+    const std::string path = dir.File("damaged.ico");
     for (const Case& c :
          {Case{"reserved", 0, {1}, "Not an icon file"}, Case{"type", 2, {2}, "Not an icon file"},
           Case{"noImages", 4, {0}, "Icon frame out of range"},
@@ -287,6 +315,10 @@ TEST(CRasterICO, RefusesDamagedAndUnsupportedFiles) {
         EXPECT_FALSE(DecodeBytes(image, f, FORMAT_ICO)) << c.name;
         EXPECT_STREQ(image.GetLastError(), c.error) << c.name;
         EXPECT_FALSE(image.IsValid());
+        ASSERT_TRUE(WriteFile(path, f));
+        CRaster opened;
+        EXPECT_FALSE(opened.Load(path.c_str(), FORMAT_ICO)) << c.name;
+        EXPECT_STREQ(opened.GetLastError(), c.error) << c.name;
     }
     // Up to the end of the pixels; a cut inside the mask loads (below).
     CRaster alpha;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -139,6 +140,25 @@ INSTANTIATE_TEST_SUITE_P(
                       LayoutCase{"planes4", 1, 4, 17, 4, 4}, LayoutCase{"rgb", 8, 3, 5, 6, 24},
                       LayoutCase{"rgba", 8, 4, 3, 4, 24}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The resolution is the header's as it stands, 0 (none given) included, and is written back.
+TEST(CRasterPCX, ResolutionIsTheHeaders) {
+    for (const auto& [xDpi, yDpi] : {std::pair{0, 0}, std::pair{1, 65535}}) {
+        SCOPED_TRACE(xDpi);
+        std::vector<uint8_t> file = BuildPcx(8, 1, 5, 3, 6);
+        for (const auto& [at, dpi] : {std::pair{12, xDpi}, std::pair{14, yDpi}}) {
+            file[size_t(at)] = uint8_t(dpi);
+            file[size_t(at) + 1] = uint8_t(dpi >> 8);
+        }
+        CRaster image;
+        ASSERT_TRUE(DecodeBytes(image, file, FORMAT_PCX)) << image.GetLastError();
+        EXPECT_EQ(image.GetXDPI(), xDpi);
+        EXPECT_EQ(image.GetYDPI(), yDpi);
+        const std::vector<uint8_t> again = EncodeToBytes(image, FORMAT_PCX);
+        ASSERT_GE(again.size(), 128u);
+        EXPECT_TRUE(std::equal(again.begin() + 12, again.begin() + 16, file.begin() + 12));
+    }
+}
 
 struct RefusalCase {
     const char* name;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <tiffio.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -514,9 +515,10 @@ TEST(Resolution, SurvivesEveryOperationAndEveryFormatThatStoresIt) {
     }
 }
 
-// A BMP file without a resolution reads as 96 DPI, and every writer then stores 96 DPI, the
-// BMP writer included.
-TEST(Resolution, AHeaderThatDisagreesWithTheDpiIsNotWritten) {
+// A BMP file without a resolution (0 pixels per metre) reads as 0 DPI, as a PNG file without
+// one does, and every writer then stores none: BMP, PNG, JPEG and PCX read back 0, and the
+// TIFF file's resolution tags hold 0.
+TEST(Resolution, AFileWithoutOneIsWrittenWithoutOne) {
     TempDir dir;
     const std::string source = dir.File("none.bmp");
     CRaster image = Pattern(9, 5, 24);
@@ -526,14 +528,26 @@ TEST(Resolution, AHeaderThatDisagreesWithTheDpiIsNotWritten) {
     TempDir::WriteBytes(source, bytes);
     CRaster read;
     ASSERT_TRUE(read.Load(source.c_str(), FORMAT_BMP));
-    ASSERT_EQ(read.GetXDPI(), 96);
+    ASSERT_EQ(read.GetXDPI(), 0);
+    ASSERT_EQ(read.GetYDPI(), 0);
     for (const ResolutionFormat& format : kResolutionFormats) {
         SCOPED_TRACE(format.extension);
         const std::string path = dir.File(std::string("out.") + format.extension);
         ASSERT_TRUE(read.Save(path.c_str(), format.id));
+        if (format.id == FORMAT_TIF) {
+            TIFF* tif = TIFFOpen(path.c_str(), "r");
+            ASSERT_NE(tif, nullptr);
+            float x = -1, y = -1;
+            EXPECT_EQ(TIFFGetField(tif, TIFFTAG_XRESOLUTION, &x), 1);
+            EXPECT_EQ(TIFFGetField(tif, TIFFTAG_YRESOLUTION, &y), 1);
+            TIFFClose(tif);
+            EXPECT_EQ(x, 0.0f);
+            EXPECT_EQ(y, 0.0f);
+            continue;
+        }
         CRaster loaded;
         ASSERT_TRUE(loaded.Load(path.c_str(), format.id));
-        EXPECT_EQ(loaded.GetXDPI(), 96);
-        EXPECT_EQ(loaded.GetYDPI(), 96);
+        EXPECT_EQ(loaded.GetXDPI(), 0);
+        EXPECT_EQ(loaded.GetYDPI(), 0);
     }
 }
