@@ -35,8 +35,9 @@ int32_t PelsPerMeter(int32_t dpi) {
     return static_cast<int32_t>(std::floor(dpi * 10000.0 / 254.0 + 0.5));
 }
 
-// DPI values from files are doubles of any value; keep only what fits a sane int.
-bool IsUsableDpi(double dpi) { return std::isfinite(dpi) && dpi >= 1.0 && dpi <= 1.0e6; }
+// DPI values from files are doubles of any value; keep only what fits a sane int. A file that
+// states less than a dot per inch keeps it (0), as the PNG, BMP and PCX readers do.
+bool IsUsableDpi(double dpi) { return std::isfinite(dpi) && dpi >= 0.0 && dpi <= 1.0e6; }
 
 // Pixels per metre that read back as the DPI: the given value when it rounds to the DPI as
 // the BMP and PNG readers round it (resolutions below 1 DPI included), else the DPI's.

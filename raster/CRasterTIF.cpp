@@ -4,123 +4,16 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 #include <limits>
-#include <mutex>
-#include <new>
-#include <string>
+#include <memory>
 #include <vector>
 
 #include "CRasterStream.h"
 #include "TiffDataBound.h"
-#include "UserInterface.h"
+#include "TiffPlatform.h"
 
-// ---------------------------------------------------------------------------------------------
-// Platform layer: libtiff over a CRasterStream, its messages routed to the user interface.
-// ---------------------------------------------------------------------------------------------
 namespace {
-
-CRasterStream* StreamOf(thandle_t handle) { return static_cast<CRasterStream*>(handle); }
-
-tmsize_t TiffStreamRead(thandle_t handle, void* buffer, tmsize_t size) {
-    CRasterStream* stream = StreamOf(handle);
-    if (size <= 0) return 0;
-    // A read at the end returns nothing without touching the stream: libtiff probes for a
-    // header when it opens a stream for writing, and a write-only file would record an error.
-    const long position = stream->Tell();
-    const long total = stream->Size();
-    if (position < 0 || total < 0 || position >= total) return 0;
-    return static_cast<tmsize_t>(stream->Read(buffer, 1, static_cast<size_t>(size)));
-}
-
-tmsize_t TiffStreamWrite(thandle_t handle, void* buffer, tmsize_t size) {
-    if (size <= 0) return 0;
-    return static_cast<tmsize_t>(StreamOf(handle)->Write(buffer, 1, static_cast<size_t>(size)));
-}
-
-// Answers the new position, or -1 when the stream refuses: a failure answered with 0 would
-// look like a successful seek to the start and make libtiff overwrite the file header.
-toff_t TiffStreamSeek(thandle_t handle, toff_t offset, int origin) {
-    constexpr toff_t kFailed = static_cast<toff_t>(-1);
-    CRasterStream* stream = StreamOf(handle);
-    const long signedOffset = static_cast<long>(offset);
-    if (origin < 0 || origin > 2 || !stream->Seek(signedOffset, origin)) return kFailed;
-    if (origin == 0) return offset;
-    const long position = stream->Tell();
-    return position < 0 ? kFailed : static_cast<toff_t>(position);
-}
-
-// Closing does nothing: the stream belongs to the caller.
-int TiffStreamClose(thandle_t) { return 0; }
-
-toff_t TiffStreamSize(thandle_t handle) {
-    const long size = StreamOf(handle)->Size();
-    return size < 0 ? 0 : static_cast<toff_t>(size);
-}
-
-// No memory mapping.
-int TiffStreamMap(thandle_t, void**, toff_t*) { return 0; }
-void TiffStreamUnmap(thandle_t, void*, toff_t) {}
-
-// Shows one libtiff message: the caption ("<module> Warning" or "<module> Error") on the first
-// line and the expanded text below, cut to the buffer the call allocates.
-void ShowTiffMessage(const char* module, const char* kind, ui::Icon icon, const char* format,
-                     va_list arguments) {
-    try {
-        const std::string caption = std::string(module ? module : "TIFFLIB") + " " + kind;
-        const size_t length = caption.size() + std::strlen(format ? format : "") + 128;
-        std::vector<char> text(length + 1);
-        std::vsnprintf(text.data(), text.size(), format ? format : "", arguments);
-        ui::Message(caption + "\n" + text.data(), ui::Buttons::Ok, icon);
-    } catch (...) {
-        // Without memory for the text nothing is shown.
-    }
-}
-
-void TiffWarningHandler(const char* module, const char* format, va_list arguments) {
-    ShowTiffMessage(module, "Warning", ui::Icon::Information, format, arguments);
-}
-
-void TiffErrorHandler(const char* module, const char* format, va_list arguments) {
-    ShowTiffMessage(module, "Error", ui::Icon::Warning, format, arguments);
-}
-
-TIFF* TiffClientOpenOverFile(CRasterStream* stream, const char* name, const char* mode) {
-    static std::once_flag handlersInstalled;
-    std::call_once(handlersInstalled, [] {
-        TIFFSetWarningHandler(TiffWarningHandler);
-        TIFFSetErrorHandler(TiffErrorHandler);
-    });
-    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
-    if (!options) return nullptr;
-    TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(kTiffMaxBlock));
-    TIFF* handle =
-        TIFFClientOpenExt(name, mode, stream, TiffStreamRead, TiffStreamWrite, TiffStreamSeek,
-                          TiffStreamClose, TiffStreamSize, TiffStreamMap, TiffStreamUnmap, options);
-    TIFFOpenOptionsFree(options);
-    return handle;
-}
-
-TIFF* TiffOpenFile(CRasterStream* stream, const char* mode) {
-    return TiffClientOpenOverFile(stream, "TIFF IMAGE", mode);
-}
-
-// True when the stream starts with a classic or big TIFF header. Checked before libtiff sees
-// the stream, so that auto-detection of other formats raises no TIFF error message.
-bool HasTiffMagic(CRasterStream* stream) {
-    const long start = stream->Tell();
-    uint8_t magic[4] = {};
-    const bool read = stream->ReadBytes(magic, sizeof(magic));
-    stream->Seek(start, 0);
-    if (!read) return false;
-    const bool little =
-        magic[0] == 'I' && magic[1] == 'I' && magic[3] == 0 && (magic[2] == 42 || magic[2] == 43);
-    const bool big =
-        magic[0] == 'M' && magic[1] == 'M' && magic[2] == 0 && (magic[3] == 42 || magic[3] == 43);
-    return little || big;
-}
 
 // The decoder's failures travel as these texts.
 struct TiffFailure {
@@ -196,26 +89,51 @@ PlaneBlocks PlaneBlocksOf(TIFF* handle, uint32_t width, uint64_t pixelBits) {
     return blocks;
 }
 
+// The buffer one tile decodes into, made when the first tile with bytes of its own is read:
+// a file of empty tiles needs none, and the bound has by then held every tile to its bytes.
+class TileBuffer {
+public:
+    explicit TileBuffer(uint64_t size) : m_size(size) {}
+    uint8_t* Get() {
+        if (!m_data) m_data = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(m_size));
+        return m_data.get();
+    }
+
+private:
+    uint64_t m_size;
+    std::unique_ptr<uint8_t[]> m_data;
+};
+
 // Reads the n rows of one plane from row `top` on into band, rows of blocks.rowSize bytes; in a
-// tiled file n is at most the tile length and top the top of a row of tiles.
+// tiled file n is at most the tile length and top the top of a row of tiles. A strip or tile
+// without bytes, as writers leave the blocks they have nothing for, reads as zero samples.
 void ReadPlaneBand(TIFF* handle, const PlaneBlocks& blocks, uint16_t plane, uint32_t top,
-                   uint32_t n, uint8_t* band, std::vector<uint8_t>& tile) {
+                   uint32_t n, uint8_t* band, TileBuffer& tile) {
     if (!blocks.tiled) {
         const auto wanted = static_cast<tmsize_t>(blocks.rowSize * n);
         const tstrip_t strip = TIFFComputeStrip(handle, top, plane);
-        if (TIFFReadEncodedStrip(handle, strip, band, wanted) < wanted) {
+        if (TiffBlockIsEmpty(handle, strip)) {
+            std::memset(band, 0, static_cast<size_t>(wanted));
+        } else if (TIFFReadEncodedStrip(handle, strip, band, wanted) < wanted) {
             throw TiffFailure{"Corrupted TIFF file!"};
         }
         return;
     }
     for (uint64_t c = 0; c < blocks.width; c += blocks.tileWidth) {
-        if (TIFFReadTile(handle, tile.data(), static_cast<uint32_t>(c), top, 0, plane) < 0) {
-            throw TiffFailure{"Corrupted tiled TIFF file!"};
-        }
+        const auto column = static_cast<uint32_t>(c);
         // Byte column of this tile in a band row, and the bytes of it inside the image.
         const uint64_t b = c * blocks.pixelBits / 8;
         const uint64_t bytes = std::min(blocks.tileRow, blocks.rowSize - b);
-        CRasterTIF::CopyTileToStrip(band + b, tile.data(), n, static_cast<size_t>(bytes),
+        if (TiffBlockIsEmpty(handle, TIFFComputeTile(handle, column, top, 0, plane))) {
+            for (uint32_t k = 0; k < n; ++k) {
+                std::memset(band + k * blocks.rowSize + b, 0, static_cast<size_t>(bytes));
+            }
+            continue;
+        }
+        if (TIFFReadTile(handle, tile.Get(), column, top, 0, plane) < 0) {
+            throw TiffFailure{"Corrupted tiled TIFF file!"};
+        }
+        CRasterTIF::CopyTileToStrip(band + b, tile.Get(), n, static_cast<size_t>(bytes),
                                     static_cast<size_t>(blocks.rowSize - bytes),
                                     static_cast<size_t>(blocks.tileRow - bytes));
     }
@@ -276,6 +194,7 @@ bool CRasterTIF::Decode(CRasterStream* stream) {
         SetLastError("Error encountered while opening TIFF file");
         return false;
     }
+    TiffMessageScope messages;
     TIFF* handle = TiffOpenFile(stream, "r");
     if (!handle) {
         SetLastError("Error encountered while opening TIFF file");
@@ -335,7 +254,7 @@ bool CRasterTIF::DecodeOpened(TIFF* handle) {
     if (sampleFormat == SAMPLEFORMAT_IEEEFP) {
         throw TiffFailure{"TIFF floating-point samples are not supported"};
     }
-    if (!TiffDataCanFillImage(handle, StreamOf(TIFFClientdata(handle)))) {
+    if (!TiffDataCanFillImage(handle, TiffStreamOf(handle))) {
         throw TiffFailure{"Corrupted TIFF file!"};
     }
     if (rowsPerStrip == 0 || rowsPerStrip > height) rowsPerStrip = height;
@@ -519,7 +438,7 @@ void CRasterTIF::ReadBands(TIFF* handle, uint32_t samples, uint32_t bitsPerSampl
     std::vector<uint8_t> band(static_cast<size_t>(bandSize));
     std::vector<uint8_t> planeBand(separate ? static_cast<size_t>(blocks.rowSize * rowsPerStrip)
                                             : 0);
-    std::vector<uint8_t> tile(static_cast<size_t>(blocks.tileSize));
+    TileBuffer tile(blocks.tileSize);
 
     for (uint64_t r = 0; r < height; r += rowsPerStrip) {
         if (GetEscape()) throw TiffFailure{"Cancelled"};
@@ -576,178 +495,4 @@ void CRasterTIF::StoreRow(uint8_t* in, uint32_t y, uint32_t samples, uint32_t bi
             if (samples == 4) SetAlpha(static_cast<int32_t>(x), row, pixel[3]);
         }
     }
-}
-
-bool CRasterTIF::Encode(CRasterStream* stream, bool append) {
-    if (CheckEncodeInput(stream)) {
-        CloseHandle();
-        return false;
-    }
-    if (!m_hTif) {
-        m_hTif = TiffOpenFile(stream, "a");
-        if (!m_hTif) {
-            SetLastError("initialization fail");
-            CloseHandle();
-            return false;
-        }
-    }
-    if (append || m_pages > 0) m_multipage = 1;
-    ++m_pages;
-
-    bool ok = false;
-    try {
-        ok = WritePage(m_hTif, m_multipage != 0, m_pages, m_pages);
-    } catch (...) {
-        ok = false;
-    }
-    if (!ok) {
-        SetLastError("Error saving TIFF file");
-        CloseHandle();
-        return false;
-    }
-    if (append) {
-        if (!TIFFWriteDirectory(m_hTif)) {
-            SetLastError("Error saving TIFF directory");
-            CloseHandle();
-            return false;
-        }
-        return true;
-    }
-    // Flushing writes the last directory; closing alone would not report a failed write.
-    const bool flushed = TIFFFlush(m_hTif) == 1;
-    CloseHandle();
-    if (!flushed) {
-        SetLastError("Error saving TIFF file");
-        return false;
-    }
-    return true;
-}
-
-bool CRasterTIF::WritePage(TIFF* handle, bool multiPage, int32_t page, int32_t pageCount) {
-    const uint32_t width = GetWidth();
-    const uint32_t height = GetHeight();
-    const uint32_t bpp = GetBpp();
-    const bool alpha = HasAlpha() && (bpp == 8 || bpp == 24);
-
-    uint16_t samples = bpp == 24 ? 3 : 1;
-    if (alpha) ++samples;
-    const auto bitsPerSample = static_cast<uint16_t>(bpp == 24 ? 8 : bpp);
-    const uint32_t filePixelBits = uint32_t{bitsPerSample} * samples;
-
-    // 1 bit: written white-is-zero; when entry 0 is the darker one the written bits are
-    // inverted (the image itself is left as it is).
-    bool invert = false;
-    uint16_t photometric = PHOTOMETRIC_MINISWHITE;
-    const RGBQUAD* palette = GetPalette();
-    const uint32_t colors = GetNumColors();
-    if (bpp == 1) {
-        invert = palette && CompareByLuminance(&palette[0], &palette[1]) < 0;
-    } else if (bpp == 4 || bpp == 8) {
-        // Black-is-zero only for the palette the decoder rebuilds from it, steps of
-        // 255 / (n - 1): (i, i, i) at 8 bits but 17 x i at 4, as every reader shows 4-bit grey.
-        // Any other palette is written as a colour map, so that its colours survive.
-        const uint32_t step = 255 / (colors - 1);
-        bool grey = palette != nullptr;
-        for (uint32_t i = 0; grey && i < colors; ++i) {
-            const auto v = static_cast<uint8_t>(step * i);
-            grey = palette[i].rgbRed == v && palette[i].rgbGreen == v && palette[i].rgbBlue == v;
-        }
-        photometric = grey ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_PALETTE;
-    } else if (bpp == 24) {
-        photometric = PHOTOMETRIC_RGB;
-    }
-
-    TIFFSetField(handle, TIFFTAG_IMAGEWIDTH, width);
-    TIFFSetField(handle, TIFFTAG_IMAGELENGTH, height);
-    TIFFSetField(handle, TIFFTAG_SAMPLESPERPIXEL, samples);
-    TIFFSetField(handle, TIFFTAG_BITSPERSAMPLE, bitsPerSample);
-    TIFFSetField(handle, TIFFTAG_PHOTOMETRIC, photometric);
-    TIFFSetField(handle, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(handle, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
-    if (alpha) {
-        // Independent readers take the last sample as alpha only when the file says so.
-        const uint16_t extra[1] = {EXTRASAMPLE_UNASSALPHA};
-        TIFFSetField(handle, TIFFTAG_EXTRASAMPLES, 1, extra);
-    }
-    TIFFSetField(handle, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-    TIFFSetField(handle, TIFFTAG_XRESOLUTION, static_cast<float>(GetXDPI()));
-    TIFFSetField(handle, TIFFTAG_YRESOLUTION, static_cast<float>(GetYDPI()));
-    if (multiPage) {
-        char name[32];
-        std::snprintf(name, sizeof(name), "Page %d", page);
-        TIFFSetField(handle, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
-        TIFFSetField(handle, TIFFTAG_PAGENUMBER, static_cast<uint16_t>(page),
-                     static_cast<uint16_t>(pageCount));
-        TIFFSetField(handle, TIFFTAG_PAGENAME, name);
-    } else {
-        TIFFSetField(handle, TIFFTAG_SUBFILETYPE, 0);
-    }
-
-    if (photometric == PHOTOMETRIC_PALETTE) {
-        std::vector<uint16_t> map(3 * 256, 0);
-        for (uint32_t i = 0; i < colors; ++i) {
-            map[i] = static_cast<uint16_t>(palette[i].rgbRed * 65535u / 255u);
-            map[256 + i] = static_cast<uint16_t>(palette[i].rgbGreen * 65535u / 255u);
-            map[512 + i] = static_cast<uint16_t>(palette[i].rgbBlue * 65535u / 255u);
-        }
-        TIFFSetField(handle, TIFFTAG_COLORMAP, map.data(), map.data() + 256, map.data() + 512);
-    }
-
-    uint32_t compression = GetCodecOption();
-    if (compression == 0) {
-        switch (bpp == 24 && alpha ? 32 : bpp) {
-            case 1:
-                compression = COMPRESSION_CCITTFAX4;
-                break;
-            case 8:
-                compression = COMPRESSION_PACKBITS;
-                break;
-            case 24:
-            case 32:
-                compression = COMPRESSION_JPEG;
-                break;
-            default:
-                compression = COMPRESSION_NONE;
-                break;
-        }
-    }
-    if (!TIFFSetField(handle, TIFFTAG_COMPRESSION, compression)) return false;
-    uint32_t rowsPerStrip = TIFFDefaultStripSize(handle, 0);
-    if (compression == COMPRESSION_JPEG) {
-        TIFFSetField(handle, TIFFTAG_JPEGQUALITY, static_cast<int>(GetJpegQuality()));
-        rowsPerStrip = (rowsPerStrip + 7) / 8 * 8;
-    } else if (compression == COMPRESSION_LZW && bitsPerSample == 8) {
-        // Horizontal differencing works on whole bytes only.
-        TIFFSetField(handle, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
-    }
-    TIFFSetField(handle, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
-
-    // libtiff may change the row it is given (predictor, byte order): hand it a copy.
-    std::vector<uint8_t> row(static_cast<size_t>((uint64_t{filePixelBits} * width + 7) / 8) + 4);
-    const size_t rowBytes = static_cast<size_t>((uint64_t{bpp} * width + 7) / 8);
-    for (uint32_t fileRow = 0; fileRow < height; ++fileRow) {
-        const uint32_t y = height - 1 - fileRow;
-        const uint8_t* in = GetBits(y);
-        if (!alpha && bpp <= 8) {
-            std::memcpy(row.data(), in, rowBytes);
-            if (invert) {
-                for (size_t i = 0; i < rowBytes; ++i) row[i] = static_cast<uint8_t>(~row[i]);
-            }
-        } else if (bpp == 8) {
-            for (uint32_t x = 0; x < width; ++x) {
-                row[2 * x] = in[x];
-                row[2 * x + 1] = GetAlpha(static_cast<int32_t>(x), static_cast<int32_t>(y));
-            }
-        } else {
-            uint8_t* out = row.data();
-            for (uint32_t x = 0; x < width; ++x) {
-                *out++ = in[3 * x + 2];
-                *out++ = in[3 * x + 1];
-                *out++ = in[3 * x + 0];
-                if (alpha) *out++ = GetAlpha(static_cast<int32_t>(x), static_cast<int32_t>(y));
-            }
-        }
-        if (TIFFWriteScanline(handle, row.data(), fileRow, 0) == -1) return false;
-    }
-    return true;
 }

@@ -42,6 +42,40 @@ uint64_t ClaimedBytes(TIFF* handle) {
     return TiffCheckedProduct(plane, planes);
 }
 
+// The bytes each strip or tile decodes to: a tile in full, a strip the rows left in its plane.
+class BlockSizes {
+public:
+    explicit BlockSizes(TIFF* handle) : m_handle(handle), m_tiled(TIFFIsTiled(handle) != 0) {
+        if (m_tiled) {
+            m_blockBytes = static_cast<uint64_t>(TIFFTileSize64(handle));
+            return;
+        }
+        uint32_t rowsPerStrip = 0;
+        TIFFGetField(handle, TIFFTAG_IMAGELENGTH, &m_height);
+        TIFFGetFieldDefaulted(handle, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+        m_rowsPerStrip = std::clamp<uint32_t>(rowsPerStrip, 1, std::max<uint32_t>(m_height, 1));
+        m_stripsPerPlane = (uint64_t{m_height} + m_rowsPerStrip - 1) / m_rowsPerStrip;
+        m_blockBytes = StripBytes(m_rowsPerStrip);
+    }
+
+    uint64_t Of(uint32_t block) const {
+        if (m_tiled) return m_blockBytes;
+        const uint64_t top = block % std::max<uint64_t>(m_stripsPerPlane, 1) * m_rowsPerStrip;
+        if (top + m_rowsPerStrip <= m_height) return m_blockBytes;
+        return top < m_height ? StripBytes(static_cast<uint32_t>(m_height - top)) : 0;
+    }
+
+private:
+    uint64_t StripBytes(uint32_t rows) const {
+        return std::min(static_cast<uint64_t>(TIFFVStripSize64(m_handle, rows)), kTiffMaxBlock + 1);
+    }
+
+    TIFF* m_handle;
+    bool m_tiled;
+    uint32_t m_height = 0, m_rowsPerStrip = 1;
+    uint64_t m_stripsPerPlane = 0, m_blockBytes = 0;
+};
+
 // The frame marker (0xC0 to 0xCF) of the JPEG data stream that starts the first strip or tile,
 // or 0 when none is found before its first scan.
 uint8_t JpegFrameMarker(TIFF* handle, CRasterStream* stream, uint64_t fileSize) {
@@ -93,6 +127,21 @@ uint64_t JpegSamplesPerByte(uint8_t frameMarker) {
     }
 }
 
+// The fewest bits a bilevel fax row of `pixels` takes. A two-dimensional code repeats the row
+// above in one bit. One-dimensional codes code runs, a white run of 1664 pixels in six bits at
+// best; their rows start on a byte (RLE) or a 16-bit word (RLEW).
+uint64_t FaxRowBits(TIFF* handle, uint16_t compression, uint64_t pixels) {
+    uint32_t options = 0;
+    if (compression == COMPRESSION_CCITTFAX3) {
+        TIFFGetFieldDefaulted(handle, TIFFTAG_GROUP3OPTIONS, &options);
+    }
+    if (compression == COMPRESSION_CCITTFAX4 || (options & GROUP3OPT_2DENCODING) != 0) return 1;
+    uint64_t bits = std::max<uint64_t>(pixels * 6 / 1664, 1);
+    if (compression == COMPRESSION_CCITTRLE) bits = std::max<uint64_t>(bits, 8);
+    if (compression == COMPRESSION_CCITTRLEW) bits = std::max<uint64_t>(bits, 16);
+    return bits;
+}
+
 // The most bytes one stored byte of the directory's codec decodes to, or 0 when only the memory
 // cap bounds the codec.
 uint64_t MaxExpansion(TIFF* handle, CRasterStream* stream, uint64_t fileSize) {
@@ -122,12 +171,12 @@ uint64_t MaxExpansion(TIFF* handle, CRasterStream* stream, uint64_t fileSize) {
         case COMPRESSION_CCITTRLEW:
         case COMPRESSION_CCITTFAX3:
         case COMPRESSION_CCITTFAX4: {
-            // A row takes one bit at least: a two-dimensional code repeating the row above. The
-            // rows are those of the blocks: a tile codes rows as wide as the tile, which may be
-            // wider than the image.
+            // The rows are those of the blocks: a tile codes rows as wide as the tile, which may
+            // be wider than the image.
             const uint64_t rowBytes = static_cast<uint64_t>(
                 TIFFIsTiled(handle) ? TIFFTileRowSize64(handle) : TIFFScanlineSize64(handle));
-            return std::max<uint64_t>(TiffCheckedProduct(8, rowBytes), 1);
+            const uint64_t rowBits = TiffCheckedProduct(8, rowBytes);
+            return std::max<uint64_t>(rowBits / FaxRowBits(handle, compression, rowBits), 1);
         }
         case COMPRESSION_WEBP:
         case COMPRESSION_LERC:
@@ -144,24 +193,36 @@ uint64_t MaxExpansion(TIFF* handle, CRasterStream* stream, uint64_t fileSize) {
 
 }  // namespace
 
+bool TiffBlockIsEmpty(TIFF* handle, uint32_t block) {
+    return TIFFGetStrileByteCount(handle, block) == 0;
+}
+
 bool TiffDataCanFillImage(TIFF* handle, CRasterStream* stream) {
     const long size = stream->Size();
     const uint64_t fileSize = size < 0 ? 0 : static_cast<uint64_t>(size);
-    const uint64_t claimed = ClaimedBytes(handle);
-    if (claimed <= kAlwaysPlausible) return true;
+    if (ClaimedBytes(handle) <= kAlwaysPlausible) return true;
     const uint64_t ratio = MaxExpansion(handle, stream, fileSize);
     if (ratio == 0) return true;
     const bool tiled = TIFFIsTiled(handle) != 0;
     const uint64_t count = tiled ? TIFFNumberOfTiles(handle) : TIFFNumberOfStrips(handle);
     // Every strip or tile takes an offset and a byte count in the file.
     if (count > fileSize) return false;
-    uint64_t stored = 0;
+    const BlockSizes sizes(handle);
+    uint64_t stored = 0, claimed = 0;
     for (uint32_t i = 0; i < count; ++i) {
+        if (TiffBlockIsEmpty(handle, i)) continue;  // reads as zero samples: claims nothing
         const uint64_t offset = TIFFGetStrileOffset(handle, i);
-        if (offset < fileSize) {
-            stored += std::min<uint64_t>(TIFFGetStrileByteCount(handle, i), fileSize - offset);
+        const uint64_t held =
+            offset < fileSize ? std::min(TIFFGetStrileByteCount(handle, i), fileSize - offset) : 0;
+        const uint64_t block = sizes.Of(i);
+        // A tile decodes into a buffer of its own size, which the image's size does not bound:
+        // each tile is held to its own bytes. Tiles may share bytes, as writers store one blank
+        // tile once.
+        if (tiled && block > kAlwaysPlausible && TiffCheckedProduct(held, ratio) < block) {
+            return false;
         }
-        if (TiffCheckedProduct(stored, ratio) >= claimed) return true;
+        stored += held;
+        claimed = std::min(claimed + block, kTiffMaxBlock + 1);
     }
-    return false;
+    return TiffCheckedProduct(stored, ratio) >= claimed;
 }

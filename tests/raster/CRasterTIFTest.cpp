@@ -422,6 +422,48 @@ TEST(TifDecoder, ReadsABuiltFileAndSurvivesEveryTruncation) {
     }
 }
 
+// Writers leave the strips and tiles they have nothing for without bytes (offset and byte count
+// 0); libtiff refuses to read those, the decoder reads them as zero samples.
+TEST(TifDecoder, StripsAndTilesWithoutBytesReadAsZeroSamples) {
+    for (const bool tiled : {false, true}) {
+        TempDir dir;
+        const std::string path = dir.File("sparse.tif");
+        TIFF* tif = TIFFOpen(path.c_str(), "w");
+        ASSERT_NE(tif, nullptr);
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 64);
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 64);
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+        std::vector<uint8_t> block(64 * 16, 200);
+        if (tiled) {
+            TIFFSetField(tif, TIFFTAG_TILEWIDTH, 16);
+            TIFFSetField(tif, TIFFTAG_TILELENGTH, 16);
+            TIFFWriteEncodedTile(tif, 0, block.data(), 256);  // x 0-15, rows 0-15
+            TIFFWriteEncodedTile(tif, 5, block.data(), 256);  // x 16-31, rows 16-31
+        } else {
+            TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 16);
+            TIFFWriteEncodedStrip(tif, 2, block.data(), tmsize_t(block.size()));  // rows 32-47
+        }
+        TIFFClose(tif);
+
+        CRecordingUi recorder;
+        ScopedUi scoped(&recorder);
+        CRaster image;
+        ASSERT_TRUE(image.Load(path.c_str(), FORMAT_TIF)) << tiled << image.GetLastError();
+        for (uint32_t row = 0; row < 64; ++row) {
+            for (uint32_t x = 0; x < 64; ++x) {
+                const bool written = tiled ? (row < 16 && x < 16) || (row / 16 == 1 && x / 16 == 1)
+                                           : row / 16 == 2;
+                ASSERT_EQ(image.GetPixelIndex(x, 63 - row), written ? 200 : 0)
+                    << tiled << " " << x << "," << row;
+            }
+        }
+        EXPECT_TRUE(recorder.texts.empty()) << recorder.texts.front();
+    }
+}
+
 TEST(TifDecoder, RefusesFieldsItsRoutesCannotHold) {
     CRecordingUi recorder;
     ScopedUi scoped(&recorder);
@@ -476,20 +518,45 @@ TEST(TifDecoder, GarbageAndOtherFormatsFailWithoutMessages) {
     EXPECT_STREQ(image.GetLastError(), "Error encountered while opening TIFF file");
     EXPECT_TRUE(recorder.texts.empty());
 
-    // Noise behind a valid header: libtiff's complaints go to the message function.
+    // Noise behind a valid header: libtiff's complaints go to the message function, the first
+    // warning and the first error of each file only.
     for (int round = 0; round < 50; ++round) {
         std::vector<uint8_t> bytes = GreyFile().Bytes();
         for (size_t i = 4; i < bytes.size(); i += 1 + (seed = seed * 1103515245 + 12345) % 7)
             bytes[i] = static_cast<uint8_t>(seed >> 16);
+        const size_t before = recorder.texts.size();
         CRaster damaged;
         DecodeFromMemory(damaged, bytes);
+        int warnings = 0, errors = 0;
+        for (size_t i = before; i < recorder.texts.size(); ++i) {
+            const std::string& text = recorder.texts[i];
+            const bool error = text.find(" Error\n") != std::string::npos;
+            EXPECT_TRUE(error || text.find(" Warning\n") != std::string::npos) << text;
+            (error ? errors : warnings)++;
+        }
+        EXPECT_LE(warnings, 1) << round;
+        EXPECT_LE(errors, 1) << round;
     }
     EXPECT_FALSE(recorder.texts.empty());
-    for (const std::string& text : recorder.texts) {
-        EXPECT_TRUE(text.find(" Error\n") != std::string::npos ||
-                    text.find(" Warning\n") != std::string::npos)
-            << text;
-    }
+}
+
+// A BMP header can give a negative resolution; libtiff refuses one, so it is written as 0.
+TEST(TifEncoder, NegativeResolutionIsWrittenAsZeroWithoutAMessage) {
+    CRecordingUi recorder;
+    ScopedUi scoped(&recorder);
+    CRaster image(4, 4, 8, FORMAT_BMP);
+    image.SetGrayPalette();
+    image.SetXDPI(-3780);
+    image.SetYDPI(72);
+    CRasterMemoryStream stream;
+    stream.Open();
+    ASSERT_TRUE(image.Encode(&stream, FORMAT_TIF)) << image.GetLastError();
+    EXPECT_TRUE(recorder.texts.empty()) << recorder.texts.front();
+    std::vector<uint8_t> bytes(stream.GetBuffer(false), stream.GetBuffer(false) + stream.Size());
+    CRaster loaded;
+    ASSERT_TRUE(DecodeFromMemory(loaded, bytes)) << loaded.GetLastError();
+    EXPECT_EQ(loaded.GetXDPI(), 0);
+    EXPECT_EQ(loaded.GetYDPI(), 72);
 }
 
 TEST(TifEncoder, RefusesMissingStreamAndImage) {
@@ -754,6 +821,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, TifOrientation, ::testing::ValuesIn(kOrientedL
 
 // A resolution per centimetre is converted to dots per inch and rounded; per inch or without a
 // unit it is truncated.
+// A resolution per inch is truncated to whole dots, below 1 to 0 as the file says.
 TEST(TifDecoder, ResolutionPerCentimetreBecomesDotsPerInch) {
     struct {
         uint16_t unit;
@@ -762,6 +830,8 @@ TEST(TifDecoder, ResolutionPerCentimetreBecomesDotsPerInch) {
     } cases[] = {{RESUNIT_CENTIMETER, 118.11f, 59.055f, 300, 150},
                  {RESUNIT_CENTIMETER, 47.24f, 0.5f, 120, 1},
                  {RESUNIT_INCH, 299.9f, 72.0f, 299, 72},
+                 {RESUNIT_INCH, 0.5f, 0.0f, 0, 0},
+                 {RESUNIT_CENTIMETER, 0.1f, 0.0f, 0, 0},
                  {RESUNIT_NONE, 118.11f, 1.0f, 118, 1}};
     TempDir dir;
     for (const auto& c : cases) {

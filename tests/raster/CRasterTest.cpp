@@ -71,7 +71,7 @@ TEST(CRaster, NewImagesHaveTheDefaultsAndCreateKeepsTheResolution) {
 
 TEST(CRaster, DpiFromFilesIgnoresValuesThatAreNoResolution) {
     CRaster image;
-    for (double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL, -5.0, 0.0, 1e300}) {
+    for (double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL, -5.0, 1e300}) {
         image.SetDpiFromFile(bad, bad);
         EXPECT_EQ(image.GetXDPI(), 96) << bad;
         EXPECT_EQ(image.GetYDPI(), 96) << bad;
@@ -79,6 +79,10 @@ TEST(CRaster, DpiFromFilesIgnoresValuesThatAreNoResolution) {
     image.SetDpiFromFile(299.7, 72.2);
     EXPECT_EQ(image.GetXDPI(), 300);
     EXPECT_EQ(image.GetYDPI(), 72);
+    // A file may state no resolution as 0 (or less than a dot per inch): that stays.
+    image.SetDpiFromFile(0.0, 0.4);
+    EXPECT_EQ(image.GetXDPI(), 0);
+    EXPECT_EQ(image.GetYDPI(), 0);
 }
 
 TEST(CRaster, GetBitsAddressesBottomUpRowsAndNothingPastTheLast) {

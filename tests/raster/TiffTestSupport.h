@@ -1,0 +1,46 @@
+#pragma once
+// TIFF files built by hand for the decoder tests: directories of chosen fields over chosen data.
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "CodecTestSupport.h"
+
+namespace tifftest {
+
+using codectest::Bytes;
+
+struct TiffField {
+    uint16_t tag, type;
+    uint32_t count, value;
+};
+
+constexpr uint16_t kTiffShort = 3, kTiffLong = 4;
+
+// Appends one directory (fields sorted by tag; short values of count 1 sit in the value field)
+// to a little-endian file and points the header at it.
+inline void AppendTiffDirectory(Bytes& b, std::vector<TiffField> fields) {
+    std::sort(fields.begin(), fields.end(),
+              [](const TiffField& x, const TiffField& y) { return x.tag < y.tag; });
+    const auto at = static_cast<uint32_t>(b.size());
+    for (int i = 0; i < 4; ++i) b[4 + i] = static_cast<uint8_t>(at >> (8 * i));
+    codectest::Put16(b, static_cast<uint32_t>(fields.size()));
+    for (const TiffField& f : fields) {
+        codectest::Put16(b, f.tag);
+        codectest::Put16(b, f.type);
+        codectest::Put32(b, f.count);
+        codectest::Put32(b, f.value);
+    }
+    codectest::Put32(b, 0);
+}
+
+// A little-endian file: `dataBytes` bytes of noise at offset 8, then one directory.
+inline Bytes Tiff(const std::vector<TiffField>& fields, uint32_t dataBytes) {
+    Bytes b = {'I', 'I', 42, 0, 0, 0, 0, 0};
+    for (uint32_t i = 0; i < dataBytes; ++i) b.push_back(static_cast<uint8_t>(i * 37 + 11));
+    AppendTiffDirectory(b, fields);
+    return b;
+}
+
+}  // namespace tifftest
