@@ -6,6 +6,7 @@
 #include "CRasterCodecTable.h"
 #include "CRasterStdioStream.h"
 #include "CSafeFileWriter.h"
+#include "TiffPlatform.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ bool IsNamedFormat(uint32_t id) { return id > FORMAT_UNKNOWN && id < FORMAT_COUN
 
 bool CRaster::Load(const char* fileName, uint32_t imageType) {
     if (!fileName) return false;
+    TiffMessageScope messages;
     if (IsNamedFormat(imageType)) {
         FILE* file = std::fopen(fileName, "rb");
         if (!file) return false;

@@ -125,9 +125,13 @@ bool HasTiffMagic(CRasterStream* stream) {
     return little || big;
 }
 
-TiffMessageScope::TiffMessageScope() : m_outer(tCurrentScope) { tCurrentScope = this; }
+TiffMessageScope::TiffMessageScope() : m_nested(tCurrentScope != nullptr) {
+    if (!m_nested) tCurrentScope = this;
+}
 
-TiffMessageScope::~TiffMessageScope() { tCurrentScope = m_outer; }
+TiffMessageScope::~TiffMessageScope() {
+    if (!m_nested) tCurrentScope = nullptr;
+}
 
 bool TiffMessageScope::ShowWarning() {
     TiffMessageScope* scope = tCurrentScope;

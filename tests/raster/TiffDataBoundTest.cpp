@@ -455,4 +455,18 @@ TEST(TiffWideFaxTiles, TheFileAndItsKinAreRefusedBeforeATileIsMade) {
     }
 }
 
+// Opened as a file, the TIFF reader refuses it and detection reads it again: libtiff's
+// complaints still show once.
+TEST(TiffWideFaxTiles, OpeningTheFileShowsOneMessageOfEachKind) {
+    CMessageCounter messages;
+    ui::Install(&messages);
+    CRaster image;
+    const std::string path = std::string(TESSELO_TEST_DATA) + "/tiff/wide-fax-tiles.tif";
+    EXPECT_FALSE(image.Load(path.c_str(), FORMAT_TIF));
+    ui::Install(nullptr);
+    EXPECT_STREQ(image.GetLastError(), kTiffDataShort);
+    EXPECT_EQ(messages.warnings, 1);
+    EXPECT_EQ(messages.errors, 1);
+}
+
 }  // namespace
