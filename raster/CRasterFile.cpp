@@ -6,7 +6,7 @@
 #include "CRasterCodecTable.h"
 #include "CRasterStdioStream.h"
 #include "CSafeFileWriter.h"
-#include "TiffPlatform.h"
+#include "TiffMessageScope.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 
 #include "CRasterStream.h"
 #include "TiffDataBound.h"
+#include "TiffMessageScope.h"
 #include "TiffPlatform.h"
 
 namespace {

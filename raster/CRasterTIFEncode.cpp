@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CRasterTIF.h"
+#include "TiffMessageScope.h"
 #include "TiffPlatform.h"
 
 bool CRasterTIF::Encode(CRasterStream* stream, bool append) {

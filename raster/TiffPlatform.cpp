@@ -11,11 +11,10 @@
 #include <vector>
 
 #include "TiffDataBound.h"
+#include "TiffMessageScope.h"
 #include "UserInterface.h"
 
 namespace {
-
-thread_local TiffMessageScope* tCurrentScope = nullptr;
 
 CRasterStream* StreamOf(thandle_t handle) { return static_cast<CRasterStream*>(handle); }
 
@@ -123,28 +122,4 @@ bool HasTiffMagic(CRasterStream* stream) {
     const bool big =
         magic[0] == 'M' && magic[1] == 'M' && magic[2] == 0 && (magic[3] == 42 || magic[3] == 43);
     return little || big;
-}
-
-TiffMessageScope::TiffMessageScope() : m_nested(tCurrentScope != nullptr) {
-    if (!m_nested) tCurrentScope = this;
-}
-
-TiffMessageScope::~TiffMessageScope() {
-    if (!m_nested) tCurrentScope = nullptr;
-}
-
-bool TiffMessageScope::ShowWarning() {
-    TiffMessageScope* scope = tCurrentScope;
-    if (!scope) return true;
-    const bool first = !scope->m_warned;
-    scope->m_warned = true;
-    return first;
-}
-
-bool TiffMessageScope::ShowError() {
-    TiffMessageScope* scope = tCurrentScope;
-    if (!scope) return true;
-    const bool first = !scope->m_failed;
-    scope->m_failed = true;
-    return first;
 }

@@ -363,6 +363,15 @@ const TiffLineCase kTiffLines[] = {
      kTiffDataShort},
 };
 
+// Decodes the bytes as TIFF; `peak` gets the most memory held meanwhile.
+bool DecodeMetered(Bytes& bytes, CRaster& image, uint64_t& peak) {
+    CRasterMemoryStream stream(bytes.data(), static_cast<long>(bytes.size()));
+    AllocationMeter meter;
+    const bool loaded = image.Decode(&stream, FORMAT_TIF);
+    peak = meter.PeakBytes();
+    return loaded;
+}
+
 class TiffLine : public ::testing::TestWithParam<TiffLineCase> {};
 
 TEST_P(TiffLine, ValidFileInsideItsBoundLoadsFilePastItFailsWithinTheBudget) {
@@ -370,15 +379,9 @@ TEST_P(TiffLine, ValidFileInsideItsBoundLoadsFilePastItFailsWithinTheBudget) {
     const TiffLineCase& c = GetParam();
     Bytes bytes = c.build();
     ASSERT_FALSE(bytes.empty());
-    CRasterMemoryStream stream(bytes.data(), static_cast<long>(bytes.size()));
     CRaster image;
-    bool loaded = false;
     uint64_t peak = 0;
-    {
-        AllocationMeter meter;
-        loaded = image.Decode(&stream, FORMAT_TIF);
-        peak = meter.PeakBytes();
-    }
+    const bool loaded = DecodeMetered(bytes, image, peak);
     if (c.error) {
         EXPECT_FALSE(loaded);
         EXPECT_STREQ(image.GetLastError(), c.error);
@@ -437,15 +440,9 @@ TEST(TiffWideFaxTiles, TheFileAndItsKinAreRefusedBeforeATileIsMade) {
         Bytes bytes = width ? WithTileWidth(fixture, width) : fixture;
         CMessageCounter messages;
         ui::Install(&messages);
-        CRasterMemoryStream stream(bytes.data(), static_cast<long>(bytes.size()));
         CRaster image;
-        bool loaded = false;
         uint64_t peak = 0;
-        {
-            AllocationMeter meter;
-            loaded = image.Decode(&stream, FORMAT_TIF);
-            peak = meter.PeakBytes();
-        }
+        const bool loaded = DecodeMetered(bytes, image, peak);
         ui::Install(nullptr);
         EXPECT_FALSE(loaded) << width;
         EXPECT_STREQ(image.GetLastError(), kTiffDataShort) << width;
