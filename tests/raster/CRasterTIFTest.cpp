@@ -75,6 +75,9 @@ const DepthCase kDepths[] = {
     {"Rgb24Lzw", 24, false, false, 5, 0},   {"Rgb24Deflate", 24, false, false, 8, 0},
     {"Rgb24Jpeg", 24, false, false, 0, 32}, {"Rgba32Lzw", 24, false, true, 5, 0},
     {"Rgba32None", 24, false, true, 1, 0},
+    // LZW at every depth: horizontal differencing only where samples fill whole bytes.
+    {"BilevelLzw", 1, true, false, 5, 0},   {"Grey4Lzw", 4, true, false, 5, 0},
+    {"Palette8Lzw", 8, false, false, 5, 0},
 };
 
 class TifRoundTrip : public ::testing::TestWithParam<DepthCase> {
