@@ -295,6 +295,21 @@ const TiffLineCase kTiffLines[] = {
     {"JpegArithmetic", [] { return TiffJpeg(JpegCoding::Arithmetic); }, nullptr, 6000, 4001},
     {"JpegArithmeticPastTheCap", [] { return TiffJpeg(JpegCoding::Arithmetic, 0, 46341); },
      "CRasterTIF can't create image"},
+    // Strips without bytes hold a blank picture: only the cap bounds its size.
+    {"EmptyStrips",
+     [] {
+         return TiffOfBlocks(TiffPictureFields(6000, 4000, 1, 8, 1, COMPRESSION_PACKBITS, 1000,
+                                               false),
+                             {{}, {}, {}, {}}, false);
+     },
+     nullptr, 6000, 4000},
+    {"EmptyStripsPastTheCap",
+     [] {
+         return TiffOfBlocks(
+             TiffPictureFields(46341, 46341, 1, 8, 1, COMPRESSION_PACKBITS, 46341, false), {{}},
+             false);
+     },
+     "CRasterTIF can't create image"},
     {"WebpLossless", [] { return LibtiffUniform(3000, 2000, 3, 8, COMPRESSION_WEBP, 1999); },
      nullptr, 3000, 2000},
     {"Lerc", [] { return LibtiffUniform(6000, 4001, 1, 8, COMPRESSION_LERC, 4000); }, nullptr, 6000,
