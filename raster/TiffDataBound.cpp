@@ -17,32 +17,6 @@ constexpr uint64_t kAlwaysPlausible = uint64_t{16} << 20;
 // the tiles at the right and bottom edges padded to the whole tile, and libtiff decodes, and this
 // decoder allocates, whole tiles. A strip holds the rows left in its plane, so the last strip of
 // each plane is mostly short.
-uint64_t ClaimedBytes(TIFF* handle) {
-    if (TIFFIsTiled(handle)) {
-        return TiffCheckedProduct(TIFFNumberOfTiles(handle),
-                                  static_cast<uint64_t>(TIFFTileSize64(handle)));
-    }
-    uint32_t height = 0, rowsPerStrip = 0;
-    uint16_t planar = PLANARCONFIG_CONTIG, samples = 1;
-    TIFFGetField(handle, TIFFTAG_IMAGELENGTH, &height);
-    TIFFGetFieldDefaulted(handle, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
-    TIFFGetFieldDefaulted(handle, TIFFTAG_PLANARCONFIG, &planar);
-    TIFFGetFieldDefaulted(handle, TIFFTAG_SAMPLESPERPIXEL, &samples);
-    const uint64_t planes = planar == PLANARCONFIG_SEPARATE ? std::max<uint16_t>(samples, 1) : 1;
-    rowsPerStrip = std::clamp<uint32_t>(rowsPerStrip, 1, std::max<uint32_t>(height, 1));
-    const uint64_t strips = TIFFNumberOfStrips(handle) / planes;
-    const uint64_t fullStrips = height / rowsPerStrip;
-    const uint32_t lastRows = strips > fullStrips ? height % rowsPerStrip : 0;
-    auto stripBytes = [handle](uint32_t rows) {
-        return std::min(static_cast<uint64_t>(TIFFVStripSize64(handle, rows)), kTiffMaxBlock + 1);
-    };
-    const uint64_t plane =
-        TiffCheckedProduct(std::min(strips, fullStrips), stripBytes(rowsPerStrip)) +
-        (lastRows > 0 ? stripBytes(lastRows) : 0);
-    return TiffCheckedProduct(plane, planes);
-}
-
-// The bytes each strip or tile decodes to: a tile in full, a strip the rows left in its plane.
 class BlockSizes {
 public:
     explicit BlockSizes(TIFF* handle) : m_handle(handle), m_tiled(TIFFIsTiled(handle) != 0) {
@@ -58,11 +32,23 @@ public:
         m_blockBytes = StripBytes(m_rowsPerStrip);
     }
 
+    // The bytes of one block.
     uint64_t Of(uint32_t block) const {
         if (m_tiled) return m_blockBytes;
         const uint64_t top = block % std::max<uint64_t>(m_stripsPerPlane, 1) * m_rowsPerStrip;
         if (top + m_rowsPerStrip <= m_height) return m_blockBytes;
         return top < m_height ? StripBytes(static_cast<uint32_t>(m_height - top)) : 0;
+    }
+
+    // The bytes of all `count` blocks.
+    uint64_t Total(uint64_t count) const {
+        if (m_tiled) return TiffCheckedProduct(count, m_blockBytes);
+        const uint64_t planes =
+            std::max<uint64_t>(count / std::max<uint64_t>(m_stripsPerPlane, 1), 1);
+        const uint32_t lastRows = m_height % m_rowsPerStrip;
+        const uint64_t plane = TiffCheckedProduct(m_height / m_rowsPerStrip, m_blockBytes) +
+                               (lastRows > 0 ? StripBytes(lastRows) : 0);
+        return TiffCheckedProduct(plane, planes);
     }
 
 private:
@@ -200,14 +186,14 @@ bool TiffBlockIsEmpty(TIFF* handle, uint32_t block) {
 bool TiffDataCanFillImage(TIFF* handle, CRasterStream* stream) {
     const long size = stream->Size();
     const uint64_t fileSize = size < 0 ? 0 : static_cast<uint64_t>(size);
-    if (ClaimedBytes(handle) <= kAlwaysPlausible) return true;
-    const uint64_t ratio = MaxExpansion(handle, stream, fileSize);
-    if (ratio == 0) return true;
     const bool tiled = TIFFIsTiled(handle) != 0;
     const uint64_t count = tiled ? TIFFNumberOfTiles(handle) : TIFFNumberOfStrips(handle);
+    const BlockSizes sizes(handle);
+    if (sizes.Total(count) <= kAlwaysPlausible) return true;
+    const uint64_t ratio = MaxExpansion(handle, stream, fileSize);
+    if (ratio == 0) return true;
     // Every strip or tile takes an offset and a byte count in the file.
     if (count > fileSize) return false;
-    const BlockSizes sizes(handle);
     uint64_t stored = 0, claimed = 0;
     for (uint32_t i = 0; i < count; ++i) {
         if (TiffBlockIsEmpty(handle, i)) continue;  // reads as zero samples: claims nothing
