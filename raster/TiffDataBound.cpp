@@ -62,11 +62,16 @@ private:
     uint64_t m_stripsPerPlane = 0, m_blockBytes = 0;
 };
 
-// The frame marker (0xC0 to 0xCF) of the JPEG data stream that starts the first strip or tile,
-// or 0 when none is found before its first scan.
+// The frame marker (0xC0 to 0xCF) of the JPEG data stream that starts the first strip or tile
+// with bytes, or 0 when none is found before its first scan.
 uint8_t JpegFrameMarker(TIFF* handle, CRasterStream* stream, uint64_t fileSize) {
-    uint64_t at = TIFFGetStrileOffset(handle, 0);
-    const uint64_t count = TIFFGetStrileByteCount(handle, 0);
+    // Every block takes an offset and a byte count in the file: no more are looked at.
+    const uint64_t blocks = std::min<uint64_t>(
+        TIFFIsTiled(handle) ? TIFFNumberOfTiles(handle) : TIFFNumberOfStrips(handle), fileSize);
+    uint32_t first = 0;
+    while (first + 1 < blocks && TiffBlockIsEmpty(handle, first)) ++first;
+    uint64_t at = TIFFGetStrileOffset(handle, first);
+    const uint64_t count = TIFFGetStrileByteCount(handle, first);
     const uint64_t end = at < fileSize ? at + std::min(count, fileSize - at) : 0;
     uint8_t bytes[2] = {};
     auto readAt = [&](uint64_t position) {

@@ -290,6 +290,16 @@ const TiffLineCase kTiffLines[] = {
     {"JpegProgressive", [] { return TiffJpeg(JpegCoding::DcScanFirst); }, nullptr, 6000, 4001},
     {"JpegProgressivePastItsRatio", [] { return TiffJpeg(JpegCoding::DcScanFirst, 512); },
      kTiffDataShort},
+    // The frame that sets the ratio is the first one stored, after strips without bytes.
+    {"JpegProgressiveAfterAnEmptyStrip",
+     [] {
+         const Bytes stream = codectest::EncodeRawJpeg(6000, 4001, 1, JCS_GRAYSCALE,
+                                                       Bytes(size_t{6000} * 4001, kTiffSample),
+                                                       JpegCoding::DcScanFirst);
+         return TiffOfBlocks(TiffPictureFields(6000, 8002, 1, 8, 1, COMPRESSION_JPEG, 4001, false),
+                             {{}, stream}, false);
+     },
+     nullptr, 6000, 8002},
     // Arithmetic coding holds 24 million samples in about 130 bytes: only the memory cap
     // bounds it, as it bounds WebP, LERC and JBIG.
     {"JpegArithmetic", [] { return TiffJpeg(JpegCoding::Arithmetic); }, nullptr, 6000, 4001},
@@ -298,9 +308,9 @@ const TiffLineCase kTiffLines[] = {
     // Strips without bytes hold a blank picture: only the cap bounds its size.
     {"EmptyStrips",
      [] {
-         return TiffOfBlocks(TiffPictureFields(6000, 4000, 1, 8, 1, COMPRESSION_PACKBITS, 1000,
-                                               false),
-                             {{}, {}, {}, {}}, false);
+         return TiffOfBlocks(
+             TiffPictureFields(6000, 4000, 1, 8, 1, COMPRESSION_PACKBITS, 1000, false),
+             {{}, {}, {}, {}}, false);
      },
      nullptr, 6000, 4000},
     {"EmptyStripsPastTheCap",
