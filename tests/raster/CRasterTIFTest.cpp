@@ -16,6 +16,7 @@
 #include "CodecTestSupport.h"
 #include "ExternalTools.h"
 #include "TempDir.h"
+#include "TiffTestSupport.h"
 #include "UserInterface.h"
 
 namespace {
@@ -23,25 +24,8 @@ namespace {
 using codectest::Fill;
 using codectest::TopDownRgba;
 
-// Records every message box instead of showing it.
-class CRecordingUi final : public ui::CUserInterface {
-public:
-    ui::Answer MessageBox(const std::string& text, ui::Buttons, ui::Icon icon) override {
-        texts.push_back(text);
-        icons.push_back(icon);
-        return ui::Answer::Ok;
-    }
-    bool EscapePressed() override { return false; }
-    void BeginWaitCursor() override {}
-    void EndWaitCursor() override {}
-    std::vector<std::string> texts;
-    std::vector<ui::Icon> icons;
-};
-
-struct ScopedUi {
-    explicit ScopedUi(ui::CUserInterface* ui) { ui::Install(ui); }
-    ~ScopedUi() { ui::Install(nullptr); }
-};
+using tifftest::CRecordingUi;
+using tifftest::ScopedUi;
 
 int MaxDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
     if (a.size() != b.size()) return 256;
@@ -823,8 +807,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, TifOrientation, ::testing::ValuesIn(kOrientedL
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A resolution per centimetre is converted to dots per inch and rounded; per inch or without a
-// unit it is truncated.
-// A resolution per inch is truncated to whole dots, below 1 to 0 as the file says.
+// unit it is truncated. Below a dot per inch it is 0, as the file says.
 TEST(TifDecoder, ResolutionPerCentimetreBecomesDotsPerInch) {
     struct {
         uint16_t unit;

@@ -424,19 +424,6 @@ INSTANTIATE_TEST_SUITE_P(Tiff, TiffLine, ::testing::ValuesIn(kTiffLines),
 
 // ---- a file found by fuzzing ----------------------------------------------------------------
 
-// Counts libtiff's message boxes by kind.
-class CMessageCounter final : public ui::CUserInterface {
-public:
-    ui::Answer MessageBox(const std::string& text, ui::Buttons, ui::Icon) override {
-        (text.find(" Warning\n") != std::string::npos ? warnings : errors)++;
-        return ui::Answer::Ok;
-    }
-    bool EscapePressed() override { return false; }
-    void BeginWaitCursor() override {}
-    void EndWaitCursor() override {}
-    int warnings = 0, errors = 0;
-};
-
 Bytes ReadTestFile(const std::string& name) {
     std::ifstream in(std::string(TESSELO_TEST_DATA) + "/tiff/" + name, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -463,32 +450,30 @@ TEST(TiffWideFaxTiles, TheFileAndItsKinAreRefusedBeforeATileIsMade) {
     ASSERT_EQ(fixture.size(), 358u);
     for (const uint32_t width : {0u, 1024u, 33024u, 1000000u, 12000000u, 16777200u, 16777216u}) {
         Bytes bytes = width ? WithTileWidth(fixture, width) : fixture;
-        CMessageCounter messages;
-        ui::Install(&messages);
+        CRecordingUi messages;
+        ScopedUi scoped(&messages);
         CRaster image;
         uint64_t peak = 0;
         const bool loaded = DecodeMetered(bytes, image, peak);
-        ui::Install(nullptr);
         EXPECT_FALSE(loaded) << width;
         EXPECT_STREQ(image.GetLastError(), kTiffDataShort) << width;
         EXPECT_LE(peak, kTiffRefusalBudget) << width;
-        EXPECT_LE(messages.warnings, 1) << width;
-        EXPECT_LE(messages.errors, 1) << width;
+        EXPECT_LE(messages.Count(" Warning"), 1) << width;
+        EXPECT_LE(messages.Count(" Error"), 1) << width;
     }
 }
 
 // Opened as a file, the TIFF reader refuses it and detection reads it again: libtiff's
 // complaints still show once.
 TEST(TiffWideFaxTiles, OpeningTheFileShowsOneMessageOfEachKind) {
-    CMessageCounter messages;
-    ui::Install(&messages);
+    CRecordingUi messages;
+    ScopedUi scoped(&messages);
     CRaster image;
     const std::string path = std::string(TESSELO_TEST_DATA) + "/tiff/wide-fax-tiles.tif";
     EXPECT_FALSE(image.Load(path.c_str(), FORMAT_TIF));
-    ui::Install(nullptr);
     EXPECT_STREQ(image.GetLastError(), kTiffDataShort);
-    EXPECT_EQ(messages.warnings, 1);
-    EXPECT_EQ(messages.errors, 1);
+    EXPECT_EQ(messages.Count(" Warning"), 1);
+    EXPECT_EQ(messages.Count(" Error"), 1);
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "CodecTestSupport.h"
+#include "UserInterface.h"
 
 namespace tifftest {
 
@@ -42,5 +44,34 @@ inline Bytes Tiff(const std::vector<TiffField>& fields, uint32_t dataBytes) {
     AppendTiffDirectory(b, fields);
     return b;
 }
+
+// Records every message box instead of showing it.
+class CRecordingUi final : public ui::CUserInterface {
+public:
+    ui::Answer MessageBox(const std::string& text, ui::Buttons, ui::Icon icon) override {
+        texts.push_back(text);
+        icons.push_back(icon);
+        return ui::Answer::Ok;
+    }
+    bool EscapePressed() override { return false; }
+    void BeginWaitCursor() override {}
+    void EndWaitCursor() override {}
+
+    // The libtiff messages of a kind (" Warning" or " Error" behind the caption's module).
+    int Count(const char* kind) const {
+        const std::string caption = std::string(kind) + "\n";
+        return static_cast<int>(std::count_if(
+            texts.begin(), texts.end(),
+            [&](const std::string& t) { return t.find(caption) != std::string::npos; }));
+    }
+
+    std::vector<std::string> texts;
+    std::vector<ui::Icon> icons;
+};
+
+struct ScopedUi {
+    explicit ScopedUi(ui::CUserInterface* ui) { ui::Install(ui); }
+    ~ScopedUi() { ui::Install(nullptr); }
+};
 
 }  // namespace tifftest
