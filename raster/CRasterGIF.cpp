@@ -266,8 +266,8 @@ const char* CRasterGIF::DecodeFrames(CRasterStream* stream) {
         if (pixels > budget) return kTooLarge;
         budget -= pixels;
 
-        // The first tile of a 24-bit picture as Encode writes it: the frames are its tiles.
-        if (j == 0) mosaic = StartsTrueColorMosaic(hasGlobal, gceRead, d);
+        // The first tile of a 24-bit picture: the frames are its tiles.
+        if (j == 0) mosaic = StartsMosaic(hasGlobal, gceRead, d);
         const ColorTable& table = hasLocal ? local : global;
         const int32_t n = table.size;
         const uint32_t bits = n <= 2 ? 1 : (n <= 16 ? 4 : 8);
@@ -313,6 +313,8 @@ const char* CRasterGIF::DecodeFrames(CRasterStream* stream) {
                 }
                 picture = std::make_unique<CRaster>(screenWidth, screenHeight, 24, FORMAT_GIF);
                 if (!picture->IsValid()) return kNoMemory;
+                // What no tile covers is white, as ImageMagick's flattening shows it.
+                picture->Clear(0xFF);
             }
             for (int32_t y = 0; y < height; ++y) {
                 for (int32_t x = 0; x < width; ++x) {
@@ -344,22 +346,24 @@ const char* CRasterGIF::DecodeFrames(CRasterStream* stream) {
     return nullptr;
 }
 
-// Encode writes a 24-bit picture as tiles from the top left, row by row, in a file without a
-// global table, each tile with a 256-entry local table after a graphic control block of delay 0
-// and disposal 0. Sizes alone cannot tell such a file from an animation: a picture at most one
-// tile wide or high has a first tile that fills the screen in that direction, as the first
-// frame of frames side by side or one under the other does. So the first tile is recognised by
-// all that Encode writes; a first tile that fills the screen is the whole picture, one frame.
-bool CRasterGIF::StartsTrueColorMosaic(bool hasGlobal, bool hasControl,
-                                       const int32_t descriptor[5]) const {
+// Without a global table, a first frame smaller than the screen both ways begins a 24-bit
+// picture cut into tiles with tables of their own, as other programs write true-colour GIFs and
+// as ImageMagick flattens them. A first frame that fills the screen in one direction begins a
+// picture one tile wide or high, or an animation of frames side by side or one under the other;
+// sizes cannot tell them apart, so it begins a picture only as Encode writes one (17 × 15 from
+// the top left, a 256-entry local table, a graphic control block of delay 0 and disposal 0
+// before it). A first frame that fills the screen is the whole picture, one frame.
+bool CRasterGIF::StartsMosaic(bool hasGlobal, bool hasControl, const int32_t descriptor[5]) const {
+    if (hasGlobal) return false;
     const int32_t left = descriptor[0], top = descriptor[1], width = descriptor[2];
     const int32_t height = descriptor[3], flags = descriptor[4];
+    if (width != m_screenWidth && height != m_screenHeight) return true;
     const bool tileControl = hasControl && (m_gceFlags & 0xFE) == 0 && m_gceDelay == 0;
     const bool firstTile = left == 0 && top == 0 && flags == 0x87 &&
                            width == std::min(kTileWidth, m_screenWidth) &&
                            height == std::min(kTileHeight, m_screenHeight);
     const bool fillsScreen = width == m_screenWidth && height == m_screenHeight;
-    return !hasGlobal && tileControl && firstTile && !fillsScreen;
+    return tileControl && firstTile && !fillsScreen;
 }
 
 // The frame's palette from its colour table; with a transparent index the entries the table

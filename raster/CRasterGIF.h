@@ -3,8 +3,9 @@
 //
 // Decode reads the frame the info record asks for (SetFrame) and sets the frame count: local and
 // global colour tables, interlaced images, the transparent index, frames with disposal method 1
-// drawn over the frame before them, and the tiles Encode writes for 24-bit images (17 × 15 pixels,
-// no global table), rebuilt into one 24-bit picture.
+// drawn over the frame before them, and 24-bit pictures cut into tiles with tables of their own
+// (no global table; a first tile smaller than the screen both ways, or the first 17 × 15 tile
+// Encode writes), rebuilt into one 24-bit picture of the screen.
 //
 // Encode writes one GIF89a image: 1-, 4- and 8-bit images as one image block; 24-bit images as
 // 17 × 15-pixel tiles, each with its own 256-colour table. The codec option chooses the
@@ -39,8 +40,8 @@ private:
     int32_t CountFrames(CRasterStream* stream);
     void SetFramePalette(CRaster& frame, const ColorTable& table) const;
     // Whether the first frame, with the graphic control record read before it (hasControl), is
-    // the first tile of a 24-bit picture written by Encode.
-    bool StartsTrueColorMosaic(bool hasGlobal, bool hasControl, const int32_t descriptor[5]) const;
+    // the first tile of a 24-bit picture: the file's frames are then rebuilt into one.
+    bool StartsMosaic(bool hasGlobal, bool hasControl, const int32_t descriptor[5]) const;
     bool ReadExtension(CRasterStream* stream);
     bool ReadDescriptor(CRasterStream* stream, int32_t descriptor[5]);
     bool ReadColorTable(CRasterStream* stream, uint8_t flags, ColorTable& table);

@@ -204,8 +204,8 @@ int PillowFrameCount(const std::string& file, const std::string& out) {
     return std::stoi(std::string(text.begin(), text.end()));
 }
 
-// Animations without a global table whose frames have local tables are read frame by frame,
-// whatever part of the screen their first frame covers; so are files laid out almost as the
+// Animations without a global table whose frames have local tables and whose first frame fills
+// the screen in one direction are read frame by frame; so are files laid out almost as the
 // 24-bit tiles Encode writes. Only that layout itself is one picture.
 TEST(CRasterGIF, AnimationsAreReadAsFrames) {
     struct Frame {
@@ -285,7 +285,7 @@ TEST(CRasterGIF, AnimationsAreReadAsFrames) {
         }
     }
 
-    // The tiles as Encode writes them: one 24-bit picture of the screen.
+    // The tiles as Encode writes them: one 24-bit picture of the screen, white where no tile lies.
     const Bytes grey = PackCodes(8, Literals(8, std::vector<int>(255, 5)));
     Bytes table(768, 0);
     table[15] = table[16] = table[17] = 77;
@@ -301,7 +301,7 @@ TEST(CRasterGIF, AnimationsAreReadAsFrames) {
     EXPECT_EQ(picture.GetWidth(), 40u);
     EXPECT_EQ(picture.GetHeight(), 15u);
     EXPECT_EQ(Rgb(picture.GetPixelColor(33, 0)), (std::vector<int>{77, 77, 77}));
-    EXPECT_EQ(Rgb(picture.GetPixelColor(34, 0)), (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(Rgb(picture.GetPixelColor(34, 0)), (std::vector<int>{255, 255, 255}));
 }
 
 // Extensions are read up to their zero-length sub-block. An empty comment and application data
@@ -383,6 +383,8 @@ TEST(CRasterGIF, RefusesLyingFrameSizes) {
                      .Image(0, 0, 17, 15, few, 0x87, table)
                      .Control(0, -1)
                      .Image(17, 0, 17, 15, few, 0x87, table);
+    // A mosaic of 1 × 1 tiles on a screen of 60000 × 60000.
+    Gif pixels = Gif(60000, 60000, 0).Image(0, 0, 1, 1, few).Image(1, 0, 1, 1, few);
     struct Case {
         const char* name;
         Bytes file;
@@ -393,6 +395,7 @@ TEST(CRasterGIF, RefusesLyingFrameSizes) {
         {"cut", Bytes(huge.data.begin(), huge.data.end() - 2), 0},
         {"many frames", many.End(), 2},
         {"mosaic", mosaic.End(), 0},
+        {"mosaic of pixels", pixels.End(), 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -471,7 +474,7 @@ TEST(CRasterGIF, CutFilesShowWhatTheyHold) {
             EXPECT_EQ(lastShown, all.size());
         }
     }
-    // A 24-bit picture cut before its second tile: the first tile, the rest black.
+    // A 24-bit picture cut before its second tile: the first tile, the rest white.
     CRaster colour(40, 20, 24, FORMAT_GIF);
     PaintPattern(colour);
     const Bytes tiles = EncodeToBytes(colour);
@@ -483,7 +486,7 @@ TEST(CRasterGIF, CutFilesShowWhatTheyHold) {
     for (int32_t t = 0; t < 20; ++t) {
         for (int32_t x = 0; x < 40; ++x) {
             const RGBQUAD expected =
-                x < 17 && t < 15 ? colour.GetPixelColor(x, 19 - t) : RGBQUAD{0, 0, 0, 0};
+                x < 17 && t < 15 ? colour.GetPixelColor(x, 19 - t) : RGBQUAD{255, 255, 255, 0};
             ASSERT_EQ(Rgb(cutColour.GetPixelColor(x, 19 - t)), Rgb(expected)) << x << "," << t;
         }
     }
