@@ -813,25 +813,41 @@ Bytes BmpRunLengthAtBound(int32_t extraRows) {
     return BmpClaiming(256, rows, 8, 1, codes);
 }
 
-// A GIF whose frame of 4096 x `rows` pixels has four data bytes: a frame may claim 4096 pixels
-// per data byte beyond 1 Mi pixels, 260 rows of 4096. As the first 17 x 15 tile of a 24-bit
-// picture (no global table, a 256-entry local table after a graphic control block of delay 0)
-// the frame makes the screen a 24-bit mosaic, bound the same way.
-Bytes GifAtBound(uint16_t rows, bool mosaic) {
+// A GIF without a global table whose first frame, of four data bytes, makes the screen of
+// width x height one 24-bit mosaic: a 1 x 1 frame, smaller than the screen both ways, or the
+// first 17 x 15 tile of a 24-bit picture as Encode writes it (a 256-entry local table after a
+// graphic control block of delay 0).
+Bytes GifMosaic(uint16_t width, uint16_t height, bool writerTile) {
     Bytes b = {'G', 'I', 'F', '8', '9', 'a'};
-    codectest::Put16(b, 4096);
-    codectest::Put16(b, rows);
-    codectest::Append(b, {uint8_t(mosaic ? 0x00 : 0x80), 0, 0});
-    if (!mosaic) codectest::Append(b, {0, 0, 0, 255, 255, 255});
-    if (mosaic) codectest::Append(b, {0x21, 0xF9, 4, 0, 0, 0, 0xFF, 0});
+    codectest::Put16(b, width);
+    codectest::Put16(b, height);
+    codectest::Append(b, {0x00, 0, 0});
+    if (writerTile) codectest::Append(b, {0x21, 0xF9, 4, 0, 0, 0, 0xFF, 0});
     b.push_back(',');
-    for (uint32_t v : {0u, 0u, mosaic ? 17u : 4096u, mosaic ? 15u : uint32_t(rows)})
+    for (uint32_t v : {0u, 0u, writerTile ? 17u : 1u, writerTile ? 15u : 1u})
         codectest::Put16(b, v);
-    b.push_back(mosaic ? 0x87 : 0);
-    if (mosaic) b.resize(b.size() + 768, 0);
+    b.push_back(writerTile ? 0x87 : 0);
+    if (writerTile) b.resize(b.size() + 768, 0);
     codectest::Append(b, {2, 2, 0x44, 0x01, 0, ';'});
     return b;
 }
+
+// A GIF whose frame of 4096 x `rows` pixels has four data bytes: a frame may claim 4096 pixels
+// per data byte beyond 1 Mi pixels, 260 rows of 4096. As the first tile of a 24-bit picture the
+// frame makes the screen a 24-bit mosaic, bound the same way.
+Bytes GifAtBound(uint16_t rows, bool mosaic) {
+    if (mosaic) return GifMosaic(4096, rows, true);
+    Bytes b = {'G', 'I', 'F', '8', '9', 'a'};
+    codectest::Put16(b, 4096);
+    codectest::Put16(b, rows);
+    codectest::Append(b, {0x80, 0, 0, 0, 0, 0, 255, 255, 255, ','});
+    for (uint32_t v : {0u, 0u, 4096u, uint32_t(rows)}) codectest::Put16(b, v);
+    codectest::Append(b, {0, 2, 2, 0x44, 0x01, 0, ';'});
+    return b;
+}
+
+// The bound's 1 Mi + 4 x 4096 pixels are 4096 x 260; a screen of 39443 x 27 is one pixel more.
+constexpr uint16_t kGifPastBoundWidth = 39443, kGifPastBoundHeight = 27;
 
 // An 8-bit grey run-length TGA of 128 x `rows`, one repeat packet of 128 pixels (two bytes) per
 // row: 64 pixels per byte, right on the bound; `cut` bytes are taken off its end.
@@ -965,6 +981,10 @@ const BombCase kBombs[] = {
      "GIF image too large"},
     {"GifCutImageSize", FORMAT_GIF, [] { return GifClaiming(60000, 60000, false); },
      "GIF image too large"},
+    {"GifPixelMosaicSize", FORMAT_GIF, [] { return GifMosaic(26000, 26000, false); },
+     "GIF image too large"},
+    {"GifTileMosaicSize", FORMAT_GIF, [] { return GifMosaic(26000, 26000, true); },
+     "GIF image too large"},
     {"TgaImageSize", FORMAT_TGA, [] { return TgaClaiming(2, 24); }, "corrupted TGA"},
     {"TgaRunLengthImageSize", FORMAT_TGA, [] { return TgaClaiming(10, 24); }, "corrupted TGA"},
     {"PcxImageSize", FORMAT_PCX, PcxClaiming, "corrupted PCX"},
@@ -1095,6 +1115,14 @@ const BoundLine kSmallFormatLines[] = {
     {"GifFramePastBound", FORMAT_GIF, [] { return GifAtBound(261, false); }, Side::Past, kGifLarge},
     {"GifMosaicAtBound", FORMAT_GIF, [] { return GifAtBound(260, true); }, Side::Loads, kGifLarge},
     {"GifMosaicPastBound", FORMAT_GIF, [] { return GifAtBound(261, true); }, Side::Past, kGifLarge},
+    {"GifPixelMosaicAtBound", FORMAT_GIF, [] { return GifMosaic(4096, 260, false); }, Side::Loads,
+     kGifLarge},
+    {"GifPixelMosaicPastBound", FORMAT_GIF,
+     [] { return GifMosaic(kGifPastBoundWidth, kGifPastBoundHeight, false); }, Side::Past,
+     kGifLarge},
+    {"GifTileMosaicPastBound", FORMAT_GIF,
+     [] { return GifMosaic(kGifPastBoundWidth, kGifPastBoundHeight, true); }, Side::Past,
+     kGifLarge},
     {"TgaRunLengthAtBound", FORMAT_TGA, [] { return TgaRunLengthRows(1000, 0); }, Side::Loads,
      kTgaCorrupt},
     {"TgaRunLengthPastBound", FORMAT_TGA, [] { return TgaRunLengthRows(1000, 1); }, Side::Past,
