@@ -439,9 +439,9 @@ bool CExifReader::ParseDirectoryAt(uint64_t offset, const uint8_t* offsetBase,
                 record->exposureProgram = ToInt(ValueToDouble(value, format));
                 break;
             case TAG_ISO_EQUIVALENT: {
-                int32_t iso = ToInt(ValueToDouble(value, format));
-                if (iso < 50) iso *= 200;
-                record->isoEquivalent = iso;
+                // Multiplied as a double: a value far below 0 saturates instead of wrapping.
+                const int32_t iso = ToInt(ValueToDouble(value, format));
+                record->isoEquivalent = iso < 50 ? ToInt(iso * 200.0) : iso;
                 break;
             }
             case TAG_COMPRESSION_LEVEL:

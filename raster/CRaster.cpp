@@ -1,5 +1,6 @@
 #include "CRaster.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdlib>
@@ -31,8 +32,11 @@ uint32_t ColorsForBpp(uint32_t bpp) {
     }
 }
 
+// Beyond about 54.5 million DPI either way the pixels per metre leave the header's 32-bit
+// field: they stay at its largest or smallest value.
 int32_t PelsPerMeter(int32_t dpi) {
-    return static_cast<int32_t>(std::floor(dpi * 10000.0 / 254.0 + 0.5));
+    const double pels = std::floor(dpi * 10000.0 / 254.0 + 0.5);
+    return static_cast<int32_t>(std::clamp(pels, -2147483648.0, 2147483647.0));
 }
 
 // DPI values from files are doubles of any value; keep only what fits a sane int. A file that

@@ -90,13 +90,15 @@ PlaneBlocks PlaneBlocksOf(TIFF* handle, uint32_t width, uint64_t pixelBits) {
     return blocks;
 }
 
-// The buffer one tile decodes into, made when the first tile with bytes of its own is read:
-// a file of empty tiles needs none, and the bound has by then held every tile to its bytes.
-class TileBuffer {
+// A buffer made, uninitialised, when it is first needed: a band whose strips or tiles hold no
+// byte needs no band or tile buffer, and the bound has by then held every block to its bytes.
+class LazyBuffer {
 public:
-    explicit TileBuffer(uint64_t size) : m_size(size) {}
+    explicit LazyBuffer(uint64_t size) : m_size(size) {}
     uint8_t* Get() {
-        if (!m_data) m_data = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(m_size));
+        if (!m_data) {
+            m_data = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(m_size));
+        }
         return m_data.get();
     }
 
@@ -109,7 +111,7 @@ private:
 // tiled file n is at most the tile length and top the top of a row of tiles. A strip or tile
 // without bytes, as writers leave the blocks they have nothing for, reads as zero samples.
 void ReadPlaneBand(TIFF* handle, const PlaneBlocks& blocks, uint16_t plane, uint32_t top,
-                   uint32_t n, uint8_t* band, TileBuffer& tile) {
+                   uint32_t n, uint8_t* band, LazyBuffer& tile) {
     if (!blocks.tiled) {
         const auto wanted = static_cast<tmsize_t>(blocks.rowSize * n);
         const tstrip_t strip = TIFFComputeStrip(handle, top, plane);
@@ -138,6 +140,22 @@ void ReadPlaneBand(TIFF* handle, const PlaneBlocks& blocks, uint16_t plane, uint
                                     static_cast<size_t>(blocks.rowSize - bytes),
                                     static_cast<size_t>(blocks.tileRow - bytes));
     }
+}
+
+// True when a strip or tile of the band from row `top` on, in any plane, holds bytes.
+bool BandHasBytes(TIFF* handle, const PlaneBlocks& blocks, uint32_t planes, uint32_t top) {
+    for (uint32_t plane = 0; plane < planes; ++plane) {
+        const auto p = static_cast<uint16_t>(plane);
+        if (!blocks.tiled) {
+            if (!TiffBlockIsEmpty(handle, TIFFComputeStrip(handle, top, p))) return true;
+            continue;
+        }
+        for (uint64_t c = 0; c < blocks.width; c += blocks.tileWidth) {
+            const auto column = static_cast<uint32_t>(c);
+            if (!TiffBlockIsEmpty(handle, TIFFComputeTile(handle, column, top, 0, p))) return true;
+        }
+    }
+    return false;
 }
 
 // Puts the samples of one plane (rows of planeRow bytes) into their places among the pixels of
@@ -436,25 +454,34 @@ void CRasterTIF::ReadBands(TIFF* handle, uint32_t samples, uint32_t bitsPerSampl
     if (blocks.tiled) rowsPerStrip = std::min(blocks.tileLength, height);
     const uint64_t bandSize = TiffCheckedProduct(rowSize, rowsPerStrip);
     if (bandSize > kTiffMaxBlock) throw TiffFailure{"No space for raster buffer"};
-    std::vector<uint8_t> band(static_cast<size_t>(bandSize));
-    std::vector<uint8_t> planeBand(separate ? static_cast<size_t>(blocks.rowSize * rowsPerStrip)
-                                            : 0);
-    TileBuffer tile(blocks.tileSize);
+    LazyBuffer band(bandSize);
+    LazyBuffer planeBand(separate ? blocks.rowSize * rowsPerStrip : 0);
+    LazyBuffer tile(blocks.tileSize);
+    // The rows of a band without bytes read as zero samples, all from one row.
+    std::vector<uint8_t> zeroRow;
 
     for (uint64_t r = 0; r < height; r += rowsPerStrip) {
         if (GetEscape()) throw TiffFailure{"Cancelled"};
         const auto n = static_cast<uint32_t>(std::min<uint64_t>(rowsPerStrip, height - r));
         const auto top = static_cast<uint32_t>(r);
-        if (!separate) ReadPlaneBand(handle, blocks, 0, top, n, band.data(), tile);
+        if (!BandHasBytes(handle, blocks, planes, top)) {
+            zeroRow.resize(static_cast<size_t>(rowSize));
+            for (uint32_t k = 0; k < n; ++k) {
+                StoreRow(zeroRow.data(), height - 1 - (top + k), samples, bitsPerSample,
+                         photometric);
+            }
+            continue;
+        }
+        if (!separate) ReadPlaneBand(handle, blocks, 0, top, n, band.Get(), tile);
         for (uint32_t plane = 0; separate && plane < planes; ++plane) {
-            ReadPlaneBand(handle, blocks, static_cast<uint16_t>(plane), top, n, planeBand.data(),
+            ReadPlaneBand(handle, blocks, static_cast<uint16_t>(plane), top, n, planeBand.Get(),
                           tile);
-            InterleavePlane(planeBand.data(), blocks.rowSize, band.data(), rowSize, n, width,
-                            samples, bitsPerSample / 8, plane);
+            InterleavePlane(planeBand.Get(), blocks.rowSize, band.Get(), rowSize, n, width, samples,
+                            bitsPerSample / 8, plane);
         }
         for (uint32_t k = 0; k < n; ++k) {
-            StoreRow(band.data() + static_cast<size_t>(k * rowSize), height - 1 - (top + k),
-                     samples, bitsPerSample, photometric);
+            StoreRow(band.Get() + static_cast<size_t>(k * rowSize), height - 1 - (top + k), samples,
+                     bitsPerSample, photometric);
         }
     }
 }

@@ -182,6 +182,17 @@ uint64_t MaxExpansion(TIFF* handle, CRasterStream* stream, uint64_t fileSize) {
     }
 }
 
+// True when a strip or tile of the directory stores bytes. Without one the file holds no
+// picture, only a claimed size. A stored block has its offset and byte count in the file, so
+// no more blocks than the file has bytes are looked at: libtiff pads short arrays with zeros.
+bool HasStoredBlock(TIFF* handle, uint64_t count, uint64_t fileSize) {
+    const uint64_t looked = std::min(count, fileSize);
+    for (uint64_t i = 0; i < looked; ++i) {
+        if (!TiffBlockIsEmpty(handle, static_cast<uint32_t>(i))) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool TiffBlockIsEmpty(TIFF* handle, uint32_t block) {
@@ -193,6 +204,7 @@ bool TiffDataCanFillImage(TIFF* handle, CRasterStream* stream) {
     const uint64_t fileSize = size < 0 ? 0 : static_cast<uint64_t>(size);
     const bool tiled = TIFFIsTiled(handle) != 0;
     const uint64_t count = tiled ? TIFFNumberOfTiles(handle) : TIFFNumberOfStrips(handle);
+    if (!HasStoredBlock(handle, count, fileSize)) return false;
     const BlockSizes sizes(handle);
     if (sizes.Total(count) <= kAlwaysPlausible) return true;
     const uint64_t ratio = MaxExpansion(handle, stream, fileSize);

@@ -21,8 +21,9 @@ inline uint64_t TiffCheckedProduct(uint64_t a, uint64_t b) {
 
 // True when the bytes the current directory's strips or tiles hold in the stream can decode to
 // the image data it claims, and every large tile's own bytes to that tile. Byte counts are only
-// counted as far as the stream reaches; strips and tiles without bytes claim nothing. The
-// stream's position is left anywhere (libtiff seeks before every read).
+// counted as far as the stream reaches; strips and tiles without bytes claim nothing, but at
+// least one must hold bytes. The stream's position is left anywhere (libtiff seeks before every
+// read).
 bool TiffDataCanFillImage(tiff* handle, CRasterStream* stream);
 
 // True when the strip or tile stores no bytes: writers leave the blocks they have nothing for

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -221,6 +222,28 @@ TEST(ExifResolution, UnitFactorAndMissingResolution) {
         CRasterJPG image;
         ASSERT_TRUE(DecodeJpeg(JpegWithApp1(BuildBlock(false, c.xRes, c.unit)), image));
         EXPECT_EQ(image.GetXDPI(), c.dpi) << c.xRes;
+    }
+}
+
+// An ISO value below 50 is multiplied by 200; one far below 0 stops at the smallest int.
+TEST(ExifIso, ValuesBelowFiftyAreMultipliedAndSaturate) {
+    const struct {
+        uint16_t format;  // 3 short, 9 signed long
+        uint32_t value;
+        int32_t iso;
+    } cases[] = {{3, 49, 9800},
+                 {3, 50, 50},
+                 {9, uint32_t(-10737418), -2147483600},
+                 {9, uint32_t(-10737419), INT32_MIN},
+                 {9, 0x80000000u, INT32_MIN}};
+    for (const auto& c : cases) {
+        ExifBuilder b(false);
+        const Bytes value = c.format == 3 ? b.U16(c.value) : b.U32(c.value);
+        CExifRecord record{};
+        ASSERT_TRUE(ReadSections(
+            JpegWithApp1(b.Block(b.Directory({{34855, c.format, 1, value}}, 8, 0))), record))
+            << c.value;
+        EXPECT_EQ(record.isoEquivalent, c.iso) << int32_t(c.value);
     }
 }
 

@@ -36,54 +36,6 @@ constexpr uint8_t kTiffSample = 0x5A;
 // A refusal holds little more than the directory, far below the 16 MiB and more each file claims.
 constexpr uint64_t kTiffRefusalBudget = uint64_t{1} << 20;
 
-// The fields of a contiguous picture in strips of `rows` rows, or in tiles of `rows` x `rows`.
-std::vector<TiffField> TiffPictureFields(uint32_t width, uint32_t height, uint16_t samples,
-                                         uint16_t bits, uint16_t photometric, uint16_t compression,
-                                         uint32_t rows, bool tiled) {
-    std::vector<TiffField> fields = {
-        {256, kTiffLong, 1, width},        {257, kTiffLong, 1, height},
-        {258, kTiffShort, 1, bits},        {259, kTiffShort, 1, compression},
-        {262, kTiffShort, 1, photometric}, {277, kTiffShort, 1, samples},
-    };
-    if (tiled) {
-        fields.push_back({322, kTiffLong, 1, rows});
-        fields.push_back({323, kTiffLong, 1, rows});
-    } else {
-        fields.push_back({278, kTiffLong, 1, rows});
-    }
-    return fields;
-}
-
-// A file holding the blocks (strips, or tiles) from offset 8, then their offsets and byte
-// counts, then the directory. An empty block is left out, at offset 0; with `shareEqual` a block
-// equal to the one before it points at that one's bytes.
-Bytes TiffOfBlocks(std::vector<TiffField> fields, const std::vector<Bytes>& blocks, bool tiled,
-                   bool shareEqual = false) {
-    Bytes b = {'I', 'I', 42, 0, 0, 0, 0, 0};
-    Bytes offsets, counts;
-    uint32_t at = 0;
-    for (size_t i = 0; i < blocks.size(); ++i) {
-        const Bytes& block = blocks[i];
-        const bool shared = shareEqual && i > 0 && block == blocks[i - 1];
-        if (!shared) at = block.empty() ? 0 : static_cast<uint32_t>(b.size());
-        codectest::Put32(offsets, at);
-        codectest::Put32(counts, static_cast<uint32_t>(block.size()));
-        if (!shared) codectest::Append(b, block);
-    }
-    const auto n = static_cast<uint32_t>(blocks.size());
-    // A single offset or byte count sits in the field itself; longer arrays follow the blocks.
-    auto place = [&b, n](const Bytes& array) -> uint32_t {
-        if (n == 1) return array[0] | array[1] << 8 | array[2] << 16 | uint32_t{array[3]} << 24;
-        const auto at = static_cast<uint32_t>(b.size());
-        codectest::Append(b, array);
-        return at;
-    };
-    fields.push_back({uint16_t(tiled ? 324 : 273), kTiffLong, n, place(offsets)});
-    fields.push_back({uint16_t(tiled ? 325 : 279), kTiffLong, n, place(counts)});
-    AppendTiffDirectory(b, fields);
-    return b;
-}
-
 // Photometric of the uniform pictures: white-is-zero for one bit, RGB for three samples.
 uint16_t TiffPhotometric(uint16_t samples, uint16_t bits) {
     return bits == 1      ? PHOTOMETRIC_MINISWHITE
@@ -155,6 +107,19 @@ Bytes TiffBlocksOneByteShort(uint32_t width, uint32_t height, uint16_t samples,
     return TiffOfBlocks(TiffPictureFields(width, height, samples, 8, TiffPhotometric(samples, 8),
                                           compression, rows, tiled),
                         blocks, tiled);
+}
+
+// `rows` rows of `width` samples 0x5A in PackBits runs: codes of -127 repeat the next byte 128
+// times, a last code the rest of the row.
+Bytes PackBitsUniformRows(uint32_t width, uint32_t rows) {
+    Bytes row;
+    for (uint32_t x = 0; x < width; x += 128) {
+        const uint32_t run = std::min<uint32_t>(128, width - x);
+        codectest::Append(row, {static_cast<uint8_t>(257 - run), kTiffSample});
+    }
+    Bytes strip;
+    for (uint32_t k = 0; k < rows; ++k) codectest::Append(strip, row);
+    return strip;
 }
 
 // One strip of `stored` bytes of noise whose height claims a row more than `ratio` times that.
@@ -305,21 +270,36 @@ const TiffLineCase kTiffLines[] = {
     {"JpegArithmetic", [] { return TiffJpeg(JpegCoding::Arithmetic); }, nullptr, 6000, 4001},
     {"JpegArithmeticPastTheCap", [] { return TiffJpeg(JpegCoding::Arithmetic, 0, 46341); },
      "CRasterTIF can't create image"},
-    // Strips without bytes hold a blank picture: only the cap bounds its size.
+    // Strips without bytes read as zero samples beside one that holds bytes: only the cap bounds
+    // the blank picture's size. Without any that holds a byte the file holds no picture at all.
+    {"EmptyStripsBesideAStoredOne",
+     [] {
+         return TiffOfBlocks(
+             TiffPictureFields(6000, 4000, 1, 8, 1, COMPRESSION_PACKBITS, 1000, false),
+             {{}, {}, PackBitsUniformRows(6000, 1000), {}}, false);
+     },
+     nullptr, 6000, 4000},
     {"EmptyStrips",
      [] {
          return TiffOfBlocks(
              TiffPictureFields(6000, 4000, 1, 8, 1, COMPRESSION_PACKBITS, 1000, false),
              {{}, {}, {}, {}}, false);
      },
-     nullptr, 6000, 4000},
+     kTiffDataShort},
     {"EmptyStripsPastTheCap",
      [] {
          return TiffOfBlocks(
              TiffPictureFields(46341, 46341, 1, 8, 1, COMPRESSION_PACKBITS, 46341, false), {{}},
              false);
      },
-     "CRasterTIF can't create image"},
+     kTiffDataShort},
+    {"EmptyTiles",
+     [] {
+         return TiffOfBlocks(TiffPictureFields(4096, 4096, 3, 8, PHOTOMETRIC_RGB,
+                                               COMPRESSION_ADOBE_DEFLATE, 2048, true),
+                             {{}, {}, {}, {}}, true);
+     },
+     kTiffDataShort},
     {"WebpLossless", [] { return LibtiffUniform(3000, 2000, 3, 8, COMPRESSION_WEBP, 1999); },
      nullptr, 3000, 2000},
     {"Lerc", [] { return LibtiffUniform(6000, 4001, 1, 8, COMPRESSION_LERC, 4000); }, nullptr, 6000,
@@ -460,6 +440,25 @@ TEST(TiffWideFaxTiles, TheFileAndItsKinAreRefusedBeforeATileIsMade) {
         EXPECT_LE(peak, kTiffRefusalBudget) << width;
         EXPECT_LE(messages.Count(" Warning"), 1) << width;
         EXPECT_LE(messages.Count(" Error"), 1) << width;
+    }
+}
+
+// Files of a few hundred bytes whose strips hold no byte at all: 26700 x 26700 RGB in two strips
+// of 1.07 GB, and 40000 x 40000 grey in two of 800 MB. They hold no picture and are refused
+// before the image or a strip's buffer is made.
+TEST(TiffEmptyStrips, FilesWhoseStripsHoldNoByteAreRefusedBeforeTheImageIsMade) {
+    if (!AllocationMeter::Available()) GTEST_SKIP() << "allocations cannot be counted here";
+    for (const char* name : {"empty-strips-26700-rgb.tif", "empty-strips-40000-grey.tif"}) {
+        Bytes bytes = ReadTestFile(name);
+        ASSERT_FALSE(bytes.empty()) << name;
+        CRecordingUi messages;
+        ScopedUi scoped(&messages);
+        CRaster image;
+        uint64_t peak = 0;
+        EXPECT_FALSE(DecodeMetered(bytes, image, peak)) << name;
+        EXPECT_STREQ(image.GetLastError(), kTiffDataShort) << name;
+        EXPECT_FALSE(image.IsValid()) << name;
+        EXPECT_LE(peak, kTiffRefusalBudget) << name;
     }
 }
 

@@ -45,6 +45,54 @@ inline Bytes Tiff(const std::vector<TiffField>& fields, uint32_t dataBytes) {
     return b;
 }
 
+// The fields of a contiguous picture in strips of `rows` rows, or in tiles of `rows` x `rows`.
+inline std::vector<TiffField> TiffPictureFields(uint32_t width, uint32_t height, uint16_t samples,
+                                                uint16_t bits, uint16_t photometric,
+                                                uint16_t compression, uint32_t rows, bool tiled) {
+    std::vector<TiffField> fields = {
+        {256, kTiffLong, 1, width},        {257, kTiffLong, 1, height},
+        {258, kTiffShort, 1, bits},        {259, kTiffShort, 1, compression},
+        {262, kTiffShort, 1, photometric}, {277, kTiffShort, 1, samples},
+    };
+    if (tiled) {
+        fields.push_back({322, kTiffLong, 1, rows});
+        fields.push_back({323, kTiffLong, 1, rows});
+    } else {
+        fields.push_back({278, kTiffLong, 1, rows});
+    }
+    return fields;
+}
+
+// A file holding the blocks (strips, or tiles) from offset 8, then their offsets and byte
+// counts, then the directory. An empty block is left out, at offset 0; with `shareEqual` a block
+// equal to the one before it points at that one's bytes.
+inline Bytes TiffOfBlocks(std::vector<TiffField> fields, const std::vector<Bytes>& blocks,
+                          bool tiled, bool shareEqual = false) {
+    Bytes b = {'I', 'I', 42, 0, 0, 0, 0, 0};
+    Bytes offsets, counts;
+    uint32_t at = 0;
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        const Bytes& block = blocks[i];
+        const bool shared = shareEqual && i > 0 && block == blocks[i - 1];
+        if (!shared) at = block.empty() ? 0 : static_cast<uint32_t>(b.size());
+        codectest::Put32(offsets, at);
+        codectest::Put32(counts, static_cast<uint32_t>(block.size()));
+        if (!shared) codectest::Append(b, block);
+    }
+    const auto n = static_cast<uint32_t>(blocks.size());
+    // A single offset or byte count sits in the field itself; longer arrays follow the blocks.
+    auto place = [&b, n](const Bytes& array) -> uint32_t {
+        if (n == 1) return array[0] | array[1] << 8 | array[2] << 16 | uint32_t{array[3]} << 24;
+        const auto at = static_cast<uint32_t>(b.size());
+        codectest::Append(b, array);
+        return at;
+    };
+    fields.push_back({uint16_t(tiled ? 324 : 273), kTiffLong, n, place(offsets)});
+    fields.push_back({uint16_t(tiled ? 325 : 279), kTiffLong, n, place(counts)});
+    AppendTiffDirectory(b, fields);
+    return b;
+}
+
 // Records every message box instead of showing it.
 class CRecordingUi final : public ui::CUserInterface {
 public:
