@@ -53,9 +53,11 @@ void Paste(QWidget& widget, const QString& route) {
         for (QWidget* top : QApplication::topLevelWidgets())
             if (auto* shown = qobject_cast<QMenu*>(top); shown && shown->isVisible()) menu = shown;
         ASSERT_NE(menu, nullptr);
+        // The entry that names the paste key, in whatever language the menu speaks.
+        const QString key = QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
         QAction* paste = nullptr;
         for (QAction* action : menu->actions())
-            if (action->text().startsWith(QLatin1String("&Paste"))) paste = action;
+            if (action->text().endsWith(QLatin1Char('\t') + key)) paste = action;
         ASSERT_NE(paste, nullptr);
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(paste).center());
         QTRY_VERIFY(!menu->isVisible());
@@ -198,7 +200,10 @@ TEST(EditableComboBox, TakesTheTextAsTyped) {
                         QStringLiteral("50"), QStringLiteral("ABC")});
         if (editableWhenShown) combo.setEditable(true);
         combo.show();
+        combo.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&combo));
         combo.setEditable(true);
+        combo.setFocus();
         for (const char* typed : {"1", "10", "5", "7", "9", "95", "abc"}) {
             SCOPED_TRACE(typed);
             combo.clearEditText();
