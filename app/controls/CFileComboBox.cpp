@@ -27,8 +27,6 @@ CFileComboBox::CFileComboBox(QWidget* parent)
       m_extension(QStringLiteral("*")) {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
-    // A completer would select entries behind the user's back while typing.
-    setCompleter(nullptr);
     connect(this, &QComboBox::activated, this, [this](int) { OnSelChange(); });
 }
 

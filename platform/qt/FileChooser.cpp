@@ -1,14 +1,22 @@
 #include "FileChooser.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QEvent>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStringList>
 #include <QTreeView>
+#include <optional>
 #include <utility>
 
 #include "ModalRunner.h"
@@ -19,6 +27,26 @@ namespace {
 Chooser g_chooser;
 
 QString Tr(const char* text) { return QCoreApplication::translate("FileChooser", text); }
+
+bool HoldsWildcard(const QString& name) {
+    return name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'));
+}
+
+// The one plain extension of a type ("TIFF (*.tif)" -> "tif"); empty for a type of many or of
+// any extension ("All Files (*.*)", "Bilder (*.jpg *.png)", "Alle (*)").
+QString OwnSuffixOfFilter(const QString& filter) {
+    // The patterns stand in the last parentheses: "TIFF (*.tif)".
+    const qsizetype open = filter.lastIndexOf(QLatin1Char('('));
+    const qsizetype close = filter.lastIndexOf(QLatin1Char(')'));
+    const QStringList patterns =
+        open >= 0 && close > open
+            ? filter.mid(open + 1, close - open - 1).split(QLatin1Char(' '), Qt::SkipEmptyParts)
+            : QStringList();
+    if (patterns.size() != 1 || !patterns[0].startsWith(QLatin1String("*."))) return QString();
+    const QString suffix = patterns[0].mid(2);
+    const bool plain = !HoldsWildcard(suffix) && !suffix.contains(QLatin1Char('['));
+    return plain ? suffix : QString();
+}
 
 // The file dialog of every request. As a folder chooser it answers with the folder it shows:
 // an entry merely selected in the list (a sub-folder not opened, a file) is neither the answer
@@ -60,20 +88,106 @@ public:
         setDefaultSuffix(suffix);
     }
 
+    // The name field as on the desktop: what is typed stays as typed when a type of any
+    // extension is chosen, and a name holding "*" or "?" is a pattern that filters the list,
+    // never a file to open or to save.
+    void TakeNamesAsTyped() {
+        m_name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        m_types = findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        if (!m_name || !m_types) return;
+        // The toolkit puts the chosen type's first pattern in place of a typed extension, so
+        // that "bild.png" becomes "bild.*" under "All Files (*.*)". The name is taken as the
+        // user's hand reaches for the list of types, and given back after such a type.
+        m_types->installEventFilter(this);
+        m_types->view()->installEventFilter(this);
+        m_types->view()->viewport()->installEventFilter(this);
+        connect(this, &QFileDialog::filterSelected, this, [this](const QString& filter) {
+            if (m_nameBeforeType && OwnSuffixOfFilter(filter).isEmpty())
+                m_name->setText(*m_nameBeforeType);
+            m_nameBeforeType.reset();
+        });
+        // The toolkit greys the accept button out for some patterns; here it filters.
+        if (QPushButton* button = AcceptButton()) {
+            m_accept = button;
+            button->installEventFilter(this);
+        }
+    }
+
+    // A pattern in the name field (the initial name included) filters the list.
+    void FilterByTypedPattern() {
+        if (m_name && HoldsWildcard(m_name->text())) FilterBy(m_name->text());
+    }
+
     void accept() override {
-        if (!m_choosesShownFolder) {
-            setDefaultSuffix(SuffixOfFilter(selectedNameFilter(), m_defaultSuffix));
-            QFileDialog::accept();
+        if (m_choosesShownFolder) {
+            m_shownFolder = directory().absolutePath();
+            QDialog::accept();
             return;
         }
-        m_shownFolder = directory().absolutePath();
-        QDialog::accept();
+        if (m_name && HoldsWildcard(m_name->text())) {
+            FilterBy(m_name->text());
+            return;
+        }
+        setDefaultSuffix(SuffixOfFilter(selectedNameFilter(), m_defaultSuffix));
+        QFileDialog::accept();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_accept) {
+            if (event->type() == QEvent::EnabledChange && !m_accept->isEnabled() &&
+                HoldsWildcard(m_name->text()))
+                m_accept->setEnabled(true);
+            return false;
+        }
+        switch (event->type()) {
+            case QEvent::KeyPress:
+            case QEvent::Wheel:
+            case QEvent::MouseButtonRelease:
+                m_nameBeforeType = m_name->text();
+                break;
+            default:
+                break;
+        }
+        return false;
     }
 
 private:
+    QPushButton* AcceptButton() const {
+        auto* buttons = findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        if (!buttons) return nullptr;
+        for (QAbstractButton* button : buttons->buttons())
+            if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
+                return qobject_cast<QPushButton*>(button);
+        return nullptr;
+    }
+
+    // "*.png", "*.jpg;*.png" or "fotos/*.png": the list shows the folder named, if any, with
+    // the entries that match. A pattern in the folder's part names no folder to show.
+    void FilterBy(const QString& typed) {
+        const qsizetype slash = typed.lastIndexOf(QLatin1Char('/'));
+        const QString folder = slash >= 0 ? typed.left(slash + 1) : QString();
+        const QString patterns = typed.mid(slash + 1);
+        if (HoldsWildcard(folder)) return;
+        if (!folder.isEmpty()) {
+            const QString path = QDir(directory()).absoluteFilePath(folder);
+            if (!QFileInfo(path).isDir()) return;
+            setDirectory(path);
+            m_name->setText(patterns);
+        }
+        if (auto* model = findChild<QFileSystemModel*>()) {
+            model->setNameFilters(patterns.split(QLatin1Char(';'), Qt::SkipEmptyParts));
+        }
+        m_name->selectAll();
+    }
+
     bool m_choosesShownFolder = false;
     QString m_shownFolder;
     QString m_defaultSuffix;
+    QLineEdit* m_name = nullptr;
+    QComboBox* m_types = nullptr;
+    QPushButton* m_accept = nullptr;
+    std::optional<QString> m_nameBeforeType;
 };
 
 // Alt and a label's marked letter reach the field beside the label.
@@ -132,7 +246,12 @@ bool RunQFileDialog(const Request& request, QString* path) {
         dialog.setWindowTitle(request.mode == Mode::Save
                                   ? Tr(QT_TRANSLATE_NOOP("FileChooser", "Speichern unter"))
                                   : Tr(QT_TRANSLATE_NOOP("FileChooser", "Öffnen")));
-    if (request.mode == Mode::Folder) dialog.ChooseShownFolder();
+    if (request.mode == Mode::Folder) {
+        dialog.ChooseShownFolder();
+    } else {
+        dialog.TakeNamesAsTyped();
+        dialog.FilterByTypedPattern();
+    }
     if (modal::Exec(dialog) != QDialog::Accepted) return false;
     *path = dialog.Chosen();
     return true;
@@ -151,18 +270,8 @@ void SetChooser(Chooser chooser) { g_chooser = std::move(chooser); }
 
 QString SuffixOfFilter(const QString& filter, const QString& defaultSuffix) {
     if (defaultSuffix.isEmpty()) return defaultSuffix;
-    // The patterns stand in the last parentheses: "TIFF (*.tif)".
-    const qsizetype open = filter.lastIndexOf(QLatin1Char('('));
-    const qsizetype close = filter.lastIndexOf(QLatin1Char(')'));
-    const QStringList patterns =
-        open >= 0 && close > open
-            ? filter.mid(open + 1, close - open - 1).split(QLatin1Char(' '), Qt::SkipEmptyParts)
-            : QStringList();
-    if (patterns.size() != 1 || !patterns[0].startsWith(QLatin1String("*."))) return defaultSuffix;
-    const QString suffix = patterns[0].mid(2);
-    const bool plain = !suffix.isEmpty() && !suffix.contains(QLatin1Char('*')) &&
-                       !suffix.contains(QLatin1Char('?')) && !suffix.contains(QLatin1Char('['));
-    return plain ? suffix : defaultSuffix;
+    const QString own = OwnSuffixOfFilter(filter);
+    return own.isEmpty() ? defaultSuffix : own;
 }
 
 QString ToQtFilter(const QString& windowsFilter) {

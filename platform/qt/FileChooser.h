@@ -1,6 +1,8 @@
 #pragma once
 // The file and folder chooser seam. The program's file dialog classes describe what they want
 // in a Request; the installed chooser (a QFileDialog by default, a script in tests) answers it.
+// The QFileDialog's name field behaves as on the desktop: a type of any extension ("All Files")
+// keeps the name typed, and a name holding "*" or "?" filters the list and is never answered.
 
 #include <QString>
 #include <functional>

@@ -5,16 +5,21 @@
 #include <QApplication>
 #include <memory>
 
+#include "CLineFieldFilter.h"
+
 namespace {
 
 class QtApplicationEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        if (QApplication::instance()) return;
-        static int argc = 1;
-        static char name[] = "app_tests";
-        static char* argv[] = {name, nullptr};
-        m_app = std::make_unique<QApplication>(argc, argv);
+        if (!QApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "app_tests";
+            static char* argv[] = {name, nullptr};
+            m_app = std::make_unique<QApplication>(argc, argv);
+        }
+        // The fields behave as in the program also in tests that do not start it.
+        CLineFieldFilter::Install();
     }
     void TearDown() override { m_app.reset(); }
 

@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QTest>
 #include <QWidget>
 
 #include "AppTestSupport.h"
@@ -237,5 +238,25 @@ TEST(FileComboBoxHelpers, SplitPaths) {
         EXPECT_EQ(extension, QString::fromUtf8(c.extension)) << c.path;
         SplitPathFolderName(QString::fromUtf8(c.path), folder, file);
         EXPECT_EQ(folder + file, QString::fromUtf8(c.path));
+    }
+}
+
+// A name typed into the combo box stays as typed: no entry completes it, none replaces it in
+// other letters.
+TEST_F(FileComboBoxTest, TypedTextIsTakenAsTyped) {
+    Touch(m_folder + QStringLiteral("/kamera.verz"));
+    m_combo->Fill(m_folder, QStringLiteral("verz"), QString());
+    m_window.show();
+    m_window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m_window));
+    m_combo->setFocus();
+    for (const char* typed : {"k", "kamera", "b", "A.VERZ"}) {
+        SCOPED_TRACE(typed);
+        m_combo->clearEditText();
+        QTest::keyClicks(m_combo, QLatin1String(typed));
+        EXPECT_EQ(m_combo->currentText(), QLatin1String(typed));
+        QTest::keyClick(m_combo, Qt::Key_Return);
+        EXPECT_EQ(m_combo->currentText(), QLatin1String(typed));
+        EXPECT_EQ(m_combo->GetCurSel(), -1);
     }
 }

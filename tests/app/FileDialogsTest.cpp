@@ -12,6 +12,7 @@
 #include "CTesseloDoc.h"
 #include "CommandIds.h"
 #include "RasterTypes.h"
+#include "RealFileDialog.h"
 #include "dialogs/CFolderDialog.h"
 #include "dialogs/CMyFileDialog.h"
 
@@ -19,16 +20,6 @@ using FileDialogsTest = AppTest;
 using ImageSaveDialogTest = AppDocumentTest;
 
 namespace {
-
-// The button that accepts the dialog as the user sees it.
-QAbstractButton* AcceptButton(QFileDialog& dialog) {
-    auto* buttons = dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
-    if (!buttons) return nullptr;
-    for (QAbstractButton* button : buttons->buttons())
-        if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole && button->isVisible())
-            return button;
-    return nullptr;
-}
 
 // Runs the real file dialog for the request: `look` sees it while it is shown, then it is
 // cancelled, or accepted as it stands. The chosen path, empty when cancelled.

@@ -2,6 +2,8 @@
 // quantization tables, and stays with the target through crop, mirror and flip.
 #include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <array>
 #include <csetjmp>
 #include <cstddef>
@@ -15,6 +17,7 @@
 #include "CTesseloDoc.h"
 #include "CTesseloView.h"
 #include "CommandIds.h"
+#include "DialogTestSupport.h"
 #include "RasterTypes.h"
 #include "dialogs/CEinstellungenDlg.h"
 
@@ -164,5 +167,46 @@ TEST_F(JpegQualityTest, SavesWithTheQualityOfTheSettingsAlsoAfterCropMirrorAndFl
         crop->OnCloseDocument();
         target->OnCloseDocument();
         ProcessEvents();
+    }
+}
+
+// The quality is taken as typed in the combo box, keys as the user presses them: no entry of
+// its list ("100", "90", "75", "50") completes "1" to 100 or "5" to 50. What is taken is the
+// quality of the next JPEG and the default of later documents; 101 is refused.
+TEST_F(JpegQualityTest, TheQualityIsTakenAsTyped) {
+    CTesseloDoc* target = NewTarget();
+    ASSERT_TRUE(target);
+    const struct {
+        const char* typed;
+        int quality;  // 0: refused
+    } cases[] = {{"1", 1}, {"5", 5},   {"7", 7},   {"8", 8},
+                 {"9", 9}, {"10", 10}, {"95", 95}, {"101", 0}};
+    int quality = 90;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        m_ui.messages.clear();
+        QString shown;
+        m_dialogScripts.push_back([&](QDialog& dialog) {
+            Show(dialog);
+            auto* combo = dialog.findChild<QComboBox*>(QStringLiteral("1070"));
+            QTest::mouseClick(combo->lineEdit(), Qt::LeftButton);
+            QTest::keyClick(combo, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(combo, QLatin1String(c.typed));
+            shown = combo->currentText();
+            dialog.findChild<QPushButton*>(QStringLiteral("1"))->click();
+            return dialog.result();
+        });
+        App()->RouteCommand(cmd::ID_SETTINGS);
+        ProcessEvents();
+        EXPECT_EQ(shown, QLatin1String(c.typed));
+        if (c.quality == 0) {
+            EXPECT_EQ(m_ui.messages, std::vector<std::string>{"Gültige JPG Qualität: 1-100"});
+        } else {
+            quality = c.quality;
+            EXPECT_TRUE(m_ui.messages.empty());
+        }
+        EXPECT_EQ(target->m_image.GetJpegQuality(), quality);
+        EXPECT_EQ(ReadSetting(settings::kJpegQuality), quality);
+        EXPECT_EQ(FileTables(SaveAs("ziel.jpg")), LibraryTables(quality));
     }
 }
