@@ -6,6 +6,7 @@
 #include <clocale>
 
 #include "CChildFrame.h"
+#include "CDialogKeys.h"
 #include "CMainFrame.h"
 #include "CTesseloDoc.h"
 #include "CTesseloView.h"
@@ -51,6 +52,8 @@ bool CTesseloApp::InitInstance() { return InitInstance(arguments().mid(1)); }
 
 bool CTesseloApp::InitInstance(const QStringList& arguments) {
     ExitInstance();
+    // Before the first dialog: the language dialog may come with the main frame.
+    CDialogKeys::Install();
     m_startDirectory = QDir::currentPath();
     m_tempDirectory = TempDirectoryFromEnvironment();
     // The version of the running program file, whatever the current folder is.

@@ -1,20 +1,25 @@
-// One QApplication for all application tests (widgets need it); headless through
-// QT_QPA_PLATFORM=offscreen.
+// One QApplication for all application tests (widgets need it), with the application-wide
+// behaviour the program installs at start; headless through QT_QPA_PLATFORM=offscreen.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <memory>
+
+#include "CDialogKeys.h"
 
 namespace {
 
 class QtApplicationEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        if (QApplication::instance()) return;
-        static int argc = 1;
-        static char name[] = "app_tests";
-        static char* argv[] = {name, nullptr};
-        m_app = std::make_unique<QApplication>(argc, argv);
+        if (!QApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "app_tests";
+            static char* argv[] = {name, nullptr};
+            m_app = std::make_unique<QApplication>(argc, argv);
+        }
+        // The dialogs' keys as the program has them, also in tests that never start it.
+        CDialogKeys::Install();
     }
     void TearDown() override { m_app.reset(); }
 
