@@ -52,9 +52,13 @@ bool CLongLoopFilter::eventFilter(QObject* watched, QEvent* event) {
     }
     if (m_suspended) return QObject::eventFilter(watched, event);
     switch (event->type()) {
-        case QEvent::KeyPress:
-            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) m_escape = true;
+        case QEvent::KeyPress: {
+            // A held key's repeats are no new press: they would ask again as soon as a
+            // question about the press was answered.
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Escape && !key->isAutoRepeat()) m_escape = true;
             return true;
+        }
         case QEvent::KeyRelease:
         case QEvent::ShortcutOverride:
         case QEvent::Shortcut:

@@ -127,6 +127,26 @@ TEST(LongLoopFilter, RecordsEscapeAndSwallowsInputAndCloseRequests) {
     EXPECT_EQ(clicks, 1);
 }
 
+// A held key repeats its press: only the first one is an Escape for the loop.
+TEST(LongLoopFilter, TheRepeatsOfAHeldEscapeAreNoNewPress) {
+    QPushButton button;
+    button.show();
+    CLongLoopFilter loop;
+    const auto escape = [&button](bool repeat) {
+        QCoreApplication::postEvent(&button, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape,
+                                                           Qt::NoModifier, QString(), repeat));
+        QThread::msleep(15);
+    };
+    escape(false);
+    escape(true);
+    EXPECT_TRUE(loop.PollEscape());
+    escape(true);
+    escape(true);
+    EXPECT_FALSE(loop.PollEscape());
+    escape(false);
+    EXPECT_TRUE(loop.PollEscape());
+}
+
 TEST(LongLoopFilter, AnEscapeDuringTheLoopIsSeenWithinTheEventPeriod) {
     QPushButton button;
     button.show();
