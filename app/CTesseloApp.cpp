@@ -6,11 +6,11 @@
 #include <clocale>
 
 #include "CChildFrame.h"
-#include "CLineFieldFilter.h"
 #include "CMainFrame.h"
 #include "CTesseloDoc.h"
 #include "CTesseloView.h"
 #include "CommandIds.h"
+#include "DesktopConventions.h"
 #include "ModalRunner.h"
 #include "QtStringLookup.h"
 #include "UserInterface.h"
@@ -52,8 +52,8 @@ bool CTesseloApp::InitInstance() { return InitInstance(arguments().mid(1)); }
 
 bool CTesseloApp::InitInstance(const QStringList& arguments) {
     ExitInstance();
-    // The desktop's one-line fields and editable combo boxes, for every one of the program.
-    CLineFieldFilter::Install();
+    // Before the first dialog: the language dialog may come with the main frame.
+    desktop::InstallConventions();
     m_startDirectory = QDir::currentPath();
     m_tempDirectory = TempDirectoryFromEnvironment();
     // The version of the running program file, whatever the current folder is.

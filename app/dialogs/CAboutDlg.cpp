@@ -29,7 +29,6 @@ CAboutDlg::CAboutDlg(QWidget* parent) : CModalDialog(parent), m_version(new QLab
 
     auto* manual = new QPushButton(tr("Word Handbuch öffnen..."), this);
     manual->setObjectName(QStringLiteral("1036"));
-    manual->setAutoDefault(false);
     auto* ok = new QPushButton(tr("OK"), this);
     ok->setObjectName(QStringLiteral("1"));
     ok->setDefault(true);

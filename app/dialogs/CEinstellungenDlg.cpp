@@ -69,14 +69,12 @@ CEinstellungenDlg::CEinstellungenDlg(QWidget* parent)
     m_folder->setMinimumWidth(260);
     auto* browse = new QPushButton(QStringLiteral("..."), this);
     browse->setObjectName(QStringLiteral("1021"));
-    browse->setAutoDefault(false);
     browse->setMaximumWidth(32);
     m_saveAsDefaultCheck->setObjectName(QStringLiteral("1039"));
     m_ok->setObjectName(QStringLiteral("1"));
     m_ok->setDefault(true);
     auto* cancel = new QPushButton(tr("Abbrechen"), this);
     cancel->setObjectName(QStringLiteral("2"));
-    cancel->setAutoDefault(false);
 
     auto* koosysGroup = new QGroupBox(tr("Koordinatensystem"), this);
     auto* koosysLayout = new QFormLayout(koosysGroup);

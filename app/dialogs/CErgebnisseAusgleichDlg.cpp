@@ -103,7 +103,6 @@ CErgebnisseAusgleichDlg::CErgebnisseAusgleichDlg(QWidget* parent)
     m_modes->addButton(pixelMode, 2);
     auto* cancel = new QPushButton(tr("<< Zurück"), this);
     cancel->setObjectName(QStringLiteral("2"));
-    cancel->setAutoDefault(false);
     m_ok->setDefault(true);
 
     auto label = [this](const QString& text) { return new QLabel(text, this); };

@@ -56,7 +56,6 @@ CErgebnisseEbeneDlg::CErgebnisseEbeneDlg(QWidget* parent)
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     auto* cancel = new QPushButton(tr("<< Zurück"), this);
     cancel->setObjectName(QStringLiteral("2"));
-    cancel->setAutoDefault(false);
     auto* coordinates = new QLabel(tr("2D-Koordinaten [m]"), this);
     coordinates->setObjectName(QStringLiteral("coordinatesLabel"));
     auto* distance = new QLabel(tr("Normalabstand [cm]"), this);

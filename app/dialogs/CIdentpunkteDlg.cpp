@@ -205,8 +205,6 @@ CIdentpunkteDlg::CIdentpunkteDlg(QWidget* parent)
     for (CNumEdit* edit : {m_imageX, m_imageY}) SetReadOnly(edit);
     for (CNumEdit* edit : {m_imageX, m_imageY, m_value1, m_value2, m_value3})
         edit->setAlignment(Qt::AlignRight);
-    for (QPushButton* button : {m_import, m_editAll, m_apply, m_cancelEdit, m_cancel, help, koosys})
-        button->setAutoDefault(false);
     m_ok->setDefault(true);
 
     auto* fields = new QGridLayout;
@@ -427,14 +425,6 @@ bool CIdentpunkteDlg::PreTranslateMessage(QKeyEvent* event) {
         return true;
     }
     return false;
-}
-
-void CIdentpunkteDlg::keyPressEvent(QKeyEvent* event) {
-    if (PreTranslateMessage(event)) {
-        event->accept();
-        return;
-    }
-    CModalDialog::keyPressEvent(event);
 }
 
 void CIdentpunkteDlg::OnDblClkList() {

@@ -54,7 +54,7 @@ public:
     void ImportAscii(const QString& path);
     void OnOK();
     // Enter and Escape in edit mode apply or leave the edit; true when the key was used.
-    bool PreTranslateMessage(QKeyEvent* event);
+    bool PreTranslateMessage(QKeyEvent* event) override;
 
     // Splits the text before the first blank or TAB off the line into token; the rest,
     // without its leading blanks, TABs and line breaks, stays in line. False for an empty line.
@@ -79,9 +79,6 @@ public:
     int* m_is3D = nullptr;
     int* m_koosys = nullptr;
     int* m_decimals = nullptr;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // The reference array that shows as value 0, 1 or 2 of the current coordinate system.

@@ -65,9 +65,6 @@ CKoordinatenDlg::CKoordinatenDlg(QWidget* parent)
     exportButton->setObjectName(QStringLiteral("1049"));
     auto* copy = new QPushButton(tr("Copy"), this);
     copy->setObjectName(QStringLiteral("1047"));
-    for (QPushButton* b : {m_delete, m_down, m_up, deleteAll, exportButton, copy}) {
-        b->setAutoDefault(false);
-    }
     for (QPushButton* b : {m_delete, m_down, m_up}) b->setFixedWidth(32);
 
     auto* listButtons = new QVBoxLayout;

@@ -41,10 +41,8 @@ CPunktAuswaehlenDlg::CPunktAuswaehlenDlg(QWidget* parent)
     }
     auto* newRegion = new QPushButton(tr("Neuen Bereich wählen"), this);
     newRegion->setObjectName(QStringLiteral("1"));
-    newRegion->setAutoDefault(false);
     auto* cancel = new QPushButton(tr("Abbrechen"), this);
     cancel->setObjectName(QStringLiteral("2"));
-    cancel->setAutoDefault(false);
 
     auto* texts = new QGridLayout;
     texts->addWidget(new QLabel(QStringLiteral("x:"), this), 0, 0);

@@ -25,7 +25,6 @@ CPunktbezeichnungDlg::CPunktbezeichnungDlg(QWidget* parent)
     m_ok->setDefault(true);
     auto* cancel = new QPushButton(tr("Abbrechen"), this);
     cancel->setObjectName(QStringLiteral("2"));
-    cancel->setAutoDefault(false);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

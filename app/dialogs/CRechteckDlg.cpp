@@ -37,13 +37,11 @@ CRechteckDlg::CRechteckDlg(QWidget* parent)
     for (CNumEdit* edit : {m_widthEdit, m_heightEdit}) edit->setAlignment(Qt::AlignRight);
     auto* deleteButton = new QPushButton(tr("Rechteck löschen"), this);
     deleteButton->setObjectName(QStringLiteral("1027"));
-    deleteButton->setAutoDefault(false);
     auto* ok = new QPushButton(tr("Weiter >>"), this);
     ok->setObjectName(QStringLiteral("1"));
     ok->setDefault(true);
     auto* cancel = new QPushButton(tr("Abbrechen"), this);
     cancel->setObjectName(QStringLiteral("2"));
-    cancel->setAutoDefault(false);
 
     auto* fields = new QGridLayout;
     auto* widthLabel = new QLabel(tr("Breite  [m]"), this);
@@ -163,10 +161,16 @@ void CRechteckDlg::OnOK() {
     const double height = m_heightEdit->GetValue();
     *m_width = width;
     *m_height = height;
-    if (IsUndefined(width)) return chain::FailAt(m_widthEdit, LoadQString(10048));
-    if (!(width > 0.0)) return chain::FailAt(m_widthEdit, LoadQString(10049));
-    if (IsUndefined(height)) return chain::FailAt(m_heightEdit, LoadQString(10050));
-    if (!(height > 0.0)) return chain::FailAt(m_heightEdit, LoadQString(10051));
+    // Each message keeps the dialog open with the focus where it was.
+    const int refusal = IsUndefined(width)    ? 10048
+                        : !(width > 0.0)      ? 10049
+                        : IsUndefined(height) ? 10050
+                        : !(height > 0.0)     ? 10051
+                                              : 0;
+    if (refusal) {
+        ui::MessageId(refusal);
+        return;
+    }
 
     const double cornerX[4] = {0.0, 0.0, width, width};
     const double cornerY[4] = {0.0, height, height, 0.0};

@@ -31,7 +31,6 @@ CSpracheDlg::CSpracheDlg(QWidget* parent) : CModalDialog(parent) {
     for (QPushButton* button : {m_german, m_english}) {
         button->setIconSize(QSize(kFlagWidth, kFlagHeight));
         button->setMinimumSize(120, 40);
-        button->setAutoDefault(false);
     }
     m_english->setIcon(BritishFlag());
     m_german->setIcon(GermanFlag());

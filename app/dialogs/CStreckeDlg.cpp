@@ -20,7 +20,6 @@ CStreckeDlg::CStreckeDlg(QWidget* parent) : CModalDialog(parent), m_edit(new QPl
     m_edit->setMinimumSize(300, 90);
     auto* close = new QPushButton(tr("Schließen"), this);
     close->setObjectName(QStringLiteral("2"));
-    close->setDefault(true);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(close);

@@ -104,8 +104,6 @@ CVerzeichnungBerechnenDlg::CVerzeichnungBerechnenDlg(QWidget* parent)
     m_export->setObjectName(QStringLiteral("1048"));
     auto* close = new QPushButton(tr("Schließen"), this);
     close->setObjectName(QStringLiteral("2"));
-    for (QPushButton* button : {compute, load, m_save, m_export, close})
-        button->setAutoDefault(false);
 
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(tr("Modell"), this));

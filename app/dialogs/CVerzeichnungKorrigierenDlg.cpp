@@ -64,11 +64,9 @@ CVerzeichnungKorrigierenDlg::CVerzeichnungKorrigierenDlg(
     m_description->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_description->setMinimumSize(420, 110);
     m_compute->setObjectName(QStringLiteral("1069"));
-    m_compute->setAutoDefault(false);
     m_ok->setObjectName(QStringLiteral("1"));
     m_ok->setDefault(true);
     m_back->setObjectName(QStringLiteral("2"));
-    m_back->setAutoDefault(false);
 
     auto* frame = new QGroupBox(this);
     auto* frameLayout = new QGridLayout(frame);

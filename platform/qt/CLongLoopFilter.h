@@ -1,9 +1,10 @@
 #pragma once
 // Guards a long loop on the user-interface thread. For its lifetime an application-wide event
 // filter swallows user input and close requests, so that nothing re-enters the loop's code,
-// and records Escape for the loop's poll. Posted private messages and commands are held back
-// and posted again when the guard ends, so that none runs in the middle of the loop. Only one
-// guard is active at a time; a nested guard leaves the outer one in charge.
+// and records Escape for the loop's poll: a press, or a held key's repeat, since the key is still
+// down then. Posted private messages and commands are held back and posted again when the guard
+// ends, so that none runs in the middle of the loop. Only one guard is active at a time; a nested
+// guard leaves the outer one in charge.
 
 #include <QElapsedTimer>
 #include <QEvent>

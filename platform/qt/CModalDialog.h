@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <initializer_list>
 
+class QKeyEvent;
+
 class CModalDialog : public QDialog {
     Q_OBJECT
 public:
@@ -15,6 +17,10 @@ public:
 
     // Puts the values into the controls; false closes the dialog as cancelled.
     virtual bool OnInitDialog() { return true; }
+
+    // Sees every key pressed in the dialog before the control that has the focus does
+    // (CDialogKeys calls it); true when the dialog used the key.
+    virtual bool PreTranslateMessage(QKeyEvent* /*event*/) { return false; }
 
 protected:
     // Tab visits the controls in the given order (the template's order), whatever order they

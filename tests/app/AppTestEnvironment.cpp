@@ -1,11 +1,11 @@
-// One QApplication for all application tests (widgets need it); headless through
-// QT_QPA_PLATFORM=offscreen.
+// One QApplication for all application tests (widgets need it), with the application-wide
+// behaviour the program installs at start; headless through QT_QPA_PLATFORM=offscreen.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <memory>
 
-#include "CLineFieldFilter.h"
+#include "DesktopConventions.h"
 
 namespace {
 
@@ -18,8 +18,8 @@ public:
             static char* argv[] = {name, nullptr};
             m_app = std::make_unique<QApplication>(argc, argv);
         }
-        // The fields behave as in the program also in tests that do not start it.
-        CLineFieldFilter::Install();
+        // The dialogs and fields behave as in the program, also in tests that never start it.
+        desktop::InstallConventions();
     }
     void TearDown() override { m_app.reset(); }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 #include <deque>
 #include <functional>
 #include <string>
@@ -75,6 +77,16 @@ void LookAtNextWindow(std::function<void(Window&)> look) {
                 return;
             }
     });
+}
+
+// The window system's request to close the window (its close box); true when the window closed.
+inline bool RequestClose(QWidget& window) {
+    QWindow* handle = window.windowHandle();
+    EXPECT_NE(handle, nullptr) << "the window is not shown";
+    if (!handle) return false;
+    QCloseEvent close;
+    QCoreApplication::sendEvent(handle, &close);
+    return close.isAccepted();
 }
 
 class AppTest : public ::testing::Test {

@@ -2,6 +2,7 @@
 // the chain with "<< Zurück".
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <array>
 #include <cmath>
 
@@ -10,6 +11,7 @@
 #include "CPostedEvents.h"
 #include "CTesseloDoc.h"
 #include "CommandIds.h"
+#include "DialogTestSupport.h"
 #include "controls/CListCtrlEx.h"
 #include "dialogs/CErgebnisseAusgleichDlg.h"
 #include "dialogs/CErgebnisseEbeneDlg.h"
@@ -278,30 +280,39 @@ TEST_F(ChainDialogsTest, RectangleRefusesMissingCornersAndInvalidSizes) {
         const char* width;
         const char* height;
         const char* message;
-        const char* focus;
-    } cases[] = {{"---", "5", "Breite ist ungültig", "1025"},
-                 {"0", "5", "Breite muss größer 0 sein", "1025"},
-                 {"8", "abc", "Höhe ist ungültig", "1026"},
-                 {"8", "-1", "Höhe muss größer 0 sein", "1026"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.message);
-        auto dialog = RectangleDialog();
-        ASSERT_TRUE(dialog->OnInitDialog());
-        dialog->show();
-        auto* width = dialog->findChild<QLineEdit*>(QStringLiteral("1025"));
-        width->setText(QLatin1String(c.width));
-        dialog->findChild<QLineEdit*>(QStringLiteral("1026"))->setText(QLatin1String(c.height));
-        dialog->OnOK();
-        EXPECT_EQ(m_ui.messages.back(), c.message);
-        EXPECT_NE(dialog->result(), QDialog::Accepted);
-        EXPECT_TRUE(m_dialogsRun.empty());
-        // The offending field takes the focus with its text selected.
-        ASSERT_NE(dialog->focusWidget(), nullptr);
-        EXPECT_EQ(dialog->focusWidget()->objectName(), QLatin1String(c.focus));
-        auto* field = qobject_cast<QLineEdit*>(dialog->focusWidget());
-        ASSERT_NE(field, nullptr);
-        EXPECT_EQ(field->selectedText(), field->text());
-    }
+    } cases[] = {{"---", "5", "Breite ist ungültig"},
+                 {"0", "5", "Breite muss größer 0 sein"},
+                 {"8", "abc", "Höhe ist ungültig"},
+                 {"8", "-1", "Höhe muss größer 0 sein"}};
+    // "Weiter >>" clicked, or Enter in the height field: the focus stays where it was, nothing
+    // selected.
+    for (const char* from : {"1", "1026"})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.message) + " from " + from);
+            auto dialog = RectangleDialog();
+            ASSERT_TRUE(dialog->OnInitDialog());
+            Show(*dialog);
+            dialog->findChild<QLineEdit*>(QStringLiteral("1025"))->setText(QLatin1String(c.width));
+            auto* height = dialog->findChild<QLineEdit*>(QStringLiteral("1026"));
+            height->setText(QLatin1String(c.height));
+            QWidget* control = dialog->findChild<QWidget*>(QLatin1String(from));
+            if (control == height) {
+                height->setFocus(Qt::MouseFocusReason);
+                height->deselect();
+                QTest::keyClick(height, Qt::Key_Return);
+            } else {
+                QTest::mouseClick(control, Qt::LeftButton);
+            }
+            EXPECT_EQ(m_ui.messages.back(), c.message);
+            EXPECT_TRUE(dialog->isVisible());
+            EXPECT_NE(dialog->result(), QDialog::Accepted);
+            EXPECT_TRUE(m_dialogsRun.empty());
+            ASSERT_NE(dialog->focusWidget(), nullptr);
+            EXPECT_EQ(dialog->focusWidget()->objectName(), QLatin1String(from));
+            for (const char* id : {"1025", "1026"})
+                EXPECT_EQ(dialog->findChild<QLineEdit*>(QLatin1String(id))->selectedText(), "")
+                    << id;
+        }
     // The size typed last stays in the document, and cancelling stores it as well.
     EXPECT_EQ(m_doc->m_rectHeight, -1.0);
     auto dialog = RectangleDialog();

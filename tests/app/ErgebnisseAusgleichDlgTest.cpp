@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -13,6 +14,7 @@
 #include "AppTestSupport.h"
 #include "CLongLoopFilter.h"
 #include "CMainFrame.h"
+#include "CQtUserInterface.h"
 #include "CTesseloDoc.h"
 #include "CTesseloView.h"
 #include "CommandIds.h"
@@ -222,6 +224,127 @@ TEST_F(ErgebnisseAusgleichDlgTest, EscapeDuringTheRectificationAsksAndMayDiscard
         EXPECT_EQ(DocumentCount(), before + (c.kept ? 1 : 0));
         EXPECT_EQ(GetActiveDocument() == m_doc, !c.kept);
         if (c.kept) GetActiveDocument()->OnCloseDocument();
+        ProcessEvents();
+        App()->SetActiveDocument(m_doc);
+    }
+    ui::Install(&m_ui);
+}
+
+namespace {
+
+// Answers the rectification's questions as a user who holds Escape down: each question takes
+// Escape, the key's repeats and the close box before its answer is clicked, and the key's
+// repeats go on arriving while the rows are computed after a "Nein".
+class CHeldEscapeUser : public QObject {
+public:
+    CHeldEscapeUser(QWidget& dialog, std::deque<QMessageBox::StandardButton> answers)
+        : m_dialog(dialog), m_answers(std::move(answers)) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~CHeldEscapeUser() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    void Repeat(int times) {
+        for (int i = 0; i < times; ++i)
+            QCoreApplication::postEvent(&m_dialog, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape,
+                                                                 Qt::NoModifier, QString(), true));
+    }
+
+    std::vector<std::string> questions;
+    bool questionsStayedOpen = true;
+    bool repeatedDuringTheRows = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (auto* box = qobject_cast<QMessageBox*>(watched);
+            box && event->type() == QEvent::Show && !event->spontaneous())
+            QTimer::singleShot(0, box, [this, box] { Answer(*box); });
+        return false;
+    }
+
+private:
+    void Answer(QMessageBox& box) {
+        questions.push_back(box.text().toStdString());
+        QWidget* focus = box.focusWidget() ? box.focusWidget() : &box;
+        QTest::keyClick(focus, Qt::Key_Escape);
+        QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(focus, &repeat);
+        EXPECT_FALSE(RequestClose(box));
+        questionsStayedOpen = questionsStayedOpen && box.isVisible();
+        const QMessageBox::StandardButton answer =
+            m_answers.empty() ? QMessageBox::No : m_answers.front();
+        if (!m_answers.empty()) m_answers.pop_front();
+        box.button(answer)->click();
+        // "Nein" to the first question: the rows go on, and so does the key.
+        if (answer == QMessageBox::No && questions.size() == 1)
+            QTimer::singleShot(0, &m_dialog, [this] {
+                repeatedDuringTheRows = CLongLoopFilter::Active() != nullptr;
+                Repeat(3);
+            });
+    }
+
+    QWidget& m_dialog;
+    std::deque<QMessageBox::StandardButton> m_answers;
+};
+
+// Counts the keys that reach a widget.
+class CKeyCounter : public QObject {
+public:
+    int keys = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) ++keys;
+        return false;
+    }
+};
+
+}  // namespace
+
+// Escape held down while the rows are computed, with the program's own question boxes: neither
+// Escape, its repeats nor the close box answer a question; a key still down after "Nein" asks
+// again at the next row, as a key held down does.
+TEST_F(ErgebnisseAusgleichDlgTest, EscapeHeldDownAsksOnceAndOnlyTheButtonsAnswer) {
+    CQtUserInterface qtUi;
+    ui::Install(&qtUi);
+    const char* const cancel = "Entzerrung abbrechen ?";
+    const char* const discard = "Teilweise entzerrtes Bild verwerfen?";
+    const struct {
+        std::deque<QMessageBox::StandardButton> answers;
+        std::vector<std::string> questions;
+        bool kept;
+    } cases[] = {{{QMessageBox::No, QMessageBox::No}, {cancel, cancel}, true},
+                 {{QMessageBox::Yes, QMessageBox::No}, {cancel, discard}, true},
+                 {{QMessageBox::Yes, QMessageBox::Yes}, {cancel, discard}, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.answers.size() << " answers, kept " << c.kept);
+        auto dialog = MakeDialog();
+        ASSERT_TRUE(dialog->OnInitDialog());
+        // 1 cm pixels: 2000 x 2000, rows enough for the repeats to arrive during the work.
+        Field<QRadioButton>(*dialog, "1022")->click();
+        Field<CNumEdit>(*dialog, "1018")->setText(QStringLiteral("1"));
+        dialog->OnKillFocusPixelSize();
+        CKeyCounter reaching;
+        dialog->installEventFilter(&reaching);
+        CHeldEscapeUser user(*dialog, c.answers);
+        const int before = DocumentCount();
+        QCoreApplication::postEvent(
+            dialog.get(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        user.Repeat(5);
+        dialog->OnOK();
+        ProcessEvents();
+        EXPECT_EQ(user.questions, c.questions);
+        EXPECT_TRUE(user.questionsStayedOpen);
+        EXPECT_EQ(dialog->result() == QDialog::Accepted, c.kept);
+        EXPECT_EQ(DocumentCount(), before + (c.kept ? 1 : 0));
+        // The work went on after "Nein", and took the repeats that arrived meanwhile.
+        EXPECT_EQ(user.repeatedDuringTheRows, c.answers.front() == QMessageBox::No);
+        EXPECT_EQ(reaching.keys, 0);
+        if (c.kept) {
+            m_ui.answers = {ui::Answer::No};
+            ui::Install(&m_ui);
+            GetActiveDocument()->OnCloseDocument();
+            ui::Install(&qtUi);
+        }
         ProcessEvents();
         App()->SetActiveDocument(m_doc);
     }

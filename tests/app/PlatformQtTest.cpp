@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <QThread>
 #include <algorithm>
 #include <string>
@@ -126,6 +127,24 @@ TEST(LongLoopFilter, RecordsEscapeAndSwallowsInputAndCloseRequests) {
     EXPECT_EQ(clicks, 1);
 }
 
+// A held key repeats its press: each repeat says the key is still down, as a fresh press does.
+TEST(LongLoopFilter, TheRepeatsOfAHeldEscapeCountWhileTheKeyIsDown) {
+    QPushButton button;
+    button.show();
+    CLongLoopFilter loop;
+    const auto escape = [&button](bool repeat) {
+        QCoreApplication::postEvent(&button, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape,
+                                                           Qt::NoModifier, QString(), repeat));
+        QThread::msleep(15);
+    };
+    escape(false);
+    EXPECT_TRUE(loop.PollEscape());
+    escape(true);
+    EXPECT_TRUE(loop.PollEscape());
+    QThread::msleep(15);
+    EXPECT_FALSE(loop.PollEscape());
+}
+
 TEST(LongLoopFilter, AnEscapeDuringTheLoopIsSeenWithinTheEventPeriod) {
     QPushButton button;
     button.show();
@@ -178,6 +197,68 @@ TEST(QtUserInterface, MessageBoxesHoldTheirWholeTitleBesideTheWindowButtons) {
         qtUi.MessageBox(text, ui::Buttons::Ok, ui::Icon::None);
         EXPECT_GT(needed, 0) << text;
         EXPECT_GE(width, needed) << text;
+    }
+}
+
+// A yes/no question has no cancel: Escape, a held Escape's repeats and the close box leave it
+// open until Ja or Nein is clicked. Also the toolkit's own question boxes.
+TEST(QtUserInterface, AYesNoQuestionWaitsForItsButtons) {
+    CQtUserInterface qtUi;
+    const auto tryToLeave = [](QMessageBox& box) {
+        QWidget* focus = box.focusWidget() ? box.focusWidget() : &box;
+        QTest::keyClick(focus, Qt::Key_Escape);
+        QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(focus, &repeat);
+        EXPECT_FALSE(RequestClose(box));
+        return box.isVisible();
+    };
+    for (const QMessageBox::StandardButton click : {QMessageBox::Yes, QMessageBox::No}) {
+        bool open = false;
+        LookAtNextWindow<QMessageBox>([&](QMessageBox& box) {
+            open = tryToLeave(box);
+            box.button(click)->click();
+        });
+        const ui::Answer answer =
+            qtUi.MessageBox("Entzerrung abbrechen ?", ui::Buttons::YesNo, ui::Icon::Question);
+        EXPECT_TRUE(open);
+        EXPECT_EQ(answer, click == QMessageBox::Yes ? ui::Answer::Yes : ui::Answer::No);
+
+        open = false;
+        LookAtNextWindow<QMessageBox>([&](QMessageBox& box) {
+            open = tryToLeave(box);
+            box.button(click)->click();
+        });
+        EXPECT_EQ(QMessageBox::question(nullptr, QStringLiteral("Tesselo"), QStringLiteral("?")),
+                  click);
+        EXPECT_TRUE(open);
+    }
+}
+
+// A box with a cancel button takes Escape and the close box as cancel; one with a single
+// button as that button.
+TEST(QtUserInterface, EscapeAndTheCloseBoxCancelABoxThatCanBeCancelled) {
+    CQtUserInterface qtUi;
+    const struct {
+        ui::Buttons buttons;
+        ui::Answer escape;
+    } cases[] = {{ui::Buttons::YesNoCancel, ui::Answer::Cancel},
+                 {ui::Buttons::OkCancel, ui::Answer::Cancel},
+                 {ui::Buttons::Ok, ui::Answer::Ok}};
+    for (const auto& c : cases) {
+        for (const bool closeBox : {false, true}) {
+            bool ended = false;
+            LookAtNextWindow<QMessageBox>([&](QMessageBox& box) {
+                if (closeBox)
+                    RequestClose(box);
+                else
+                    QTest::keyClick(box.focusWidget() ? box.focusWidget() : &box, Qt::Key_Escape);
+                ended = !box.isVisible();
+                if (!ended) box.done(QMessageBox::Ok);
+            });
+            EXPECT_EQ(qtUi.MessageBox("?", c.buttons, ui::Icon::Question), c.escape)
+                << int(c.buttons) << (closeBox ? " close box" : " Escape");
+            EXPECT_TRUE(ended) << int(c.buttons) << (closeBox ? " close box" : " Escape");
+        }
     }
 }
 

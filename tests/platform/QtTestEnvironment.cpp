@@ -1,11 +1,11 @@
 // One QApplication for the platform's Qt tests that need widgets, with the program's
-// application-wide field behaviour installed; headless through QT_QPA_PLATFORM=offscreen.
+// application-wide dialog and field behaviour installed; headless through QT_QPA_PLATFORM=offscreen.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <memory>
 
-#include "CLineFieldFilter.h"
+#include "DesktopConventions.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ public:
         static char name[] = "platform_qt_tests";
         static char* argv[] = {name, nullptr};
         if (!QApplication::instance()) m_app = std::make_unique<QApplication>(argc, argv);
-        CLineFieldFilter::Install();
+        desktop::InstallConventions();
     }
     void TearDown() override { m_app.reset(); }
 
