@@ -444,7 +444,7 @@ void CTesseloView::keyPressEvent(QKeyEvent* event) {
 }
 
 QPoint CTesseloView::ClientPixel(const QMouseEvent* event) const {
-    return Screen().PixelUnder(event->position());
+    return Screen().PixelUnder(CScreenPixels::PointerPosition(*viewport(), *event));
 }
 
 void CTesseloView::mousePressEvent(QMouseEvent* event) {

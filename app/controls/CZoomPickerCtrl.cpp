@@ -178,14 +178,14 @@ void CZoomPickerCtrl::ClearTexts() {
 
 void CZoomPickerCtrl::mouseMoveEvent(QMouseEvent* event) {
     InitialiseScale();
-    if (!Inside(*this, event->position())) {
+    const QPointF at = CScreenPixels::PointerPosition(*this, *event);
+    if (!Inside(*this, at)) {
         releaseMouse();
         ClearTexts();
         return;
     }
     if (m_xText && m_yText && m_scaleX != 0 && m_scaleY != 0) {
-        const QPointF d =
-            DisplayPosition(CurrentStretch(), Screen().PointerCentre(event->position()));
+        const QPointF d = DisplayPosition(CurrentStretch(), Screen().PointerCentre(at));
         m_xText->setText(QString::asprintf("%f", ImagePosition(d.x())));
         m_yText->setText(QString::asprintf("%f", ImagePosition(d.y())));
     }
@@ -205,7 +205,7 @@ void CZoomPickerCtrl::mousePressEvent(QMouseEvent* event) {
     releaseMouse();
     if (m_scaleX == 0 || m_scaleY == 0) return;
     const Stretch stretch = CurrentStretch();
-    const QPoint pixel = Screen().PixelUnder(event->position());
+    const QPoint pixel = Screen().PixelUnder(CScreenPixels::PointerPosition(*this, *event));
     // Beside the copy lies the white margin: no image position.
     if (!stretch.drawn || !stretch.target.contains(pixel)) return;
     const QPointF d = DisplayPosition(stretch, QPointF(pixel) + QPointF(0.5, 0.5));

@@ -1,5 +1,6 @@
 #include "CScreenPixels.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QTransform>
 #include <QWidget>
@@ -33,6 +34,18 @@ CScreenPixels CScreenPixels::OfPainter(const QPainter& painter) {
 CScreenPixels CScreenPixels::OfWidget(const QWidget& widget) {
     const double ratio = widget.devicePixelRatioF();
     return CScreenPixels(ratio, widget.mapTo(widget.window(), QPointF(0, 0)) * ratio);
+}
+
+QPointF CScreenPixels::PointerPosition(const QWidget& widget, const QMouseEvent& event) {
+    // The scene position is the window's own, unrounded; it stands for the event's position
+    // only where the position is its rounding (an event made for the widget alone may carry
+    // another scene position).
+    const QPointF exact =
+        event.scenePosition() - QPointF(widget.mapTo(widget.window(), QPoint(0, 0)));
+    const QPointF reported = event.position();
+    const bool rounded = std::abs(exact.x() - reported.x()) <= 0.5 + kSlack &&
+                         std::abs(exact.y() - reported.y()) <= 0.5 + kSlack;
+    return rounded ? exact : reported;
 }
 
 QPointF CScreenPixels::FromLogical(QPointF logical) const { return logical * m_ratio - m_phase; }

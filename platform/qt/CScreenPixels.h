@@ -6,11 +6,14 @@
 // the first one that lies wholly in the widget, x to the right, y downwards:
 //   screen = logical * d - phase,  0 <= phase < 1 per axis.
 // The window system reports the pointer at the corner of the screen pixel under it (logical
-// position = that corner / d); the centre of that pixel is the pointer's exact position.
+// position = that corner / d); the centre of that pixel is the pointer's exact position. Qt
+// Widgets hands a widget's mouse event its position rounded to whole logical pixels, which
+// loses the screen pixel at d = 1.5 or 2; the event's scene position (in its window) keeps it.
 
 #include <QPointF>
 #include <QSize>
 
+class QMouseEvent;
 class QPainter;
 class QWidget;
 
@@ -23,6 +26,9 @@ public:
     static CScreenPixels OfPainter(const QPainter& painter);
     // As the widget's window places it; for use before the widget has been painted.
     static CScreenPixels OfWidget(const QWidget& widget);
+
+    // A mouse event's logical position in the widget, as exact as the window system gave it.
+    static QPointF PointerPosition(const QWidget& widget, const QMouseEvent& event);
 
     double Ratio() const { return m_ratio; }
     QPointF Phase() const { return m_phase; }

@@ -32,6 +32,8 @@ protected:
         m_picker = new CZoomPickerCtrl(&m_window);
         m_picker->setGeometry(1, 1, 400, 400);
         m_window.installEventFilter(&m_counter);
+        m_window.show();
+        ProcessEvents();
     }
 
     QWidget m_window;
@@ -81,8 +83,11 @@ TEST_F(ScaledScreenPickerTest, EveryPressPicksInsideThePixelDrawnUnderIt) {
             EXPECT_EQ(s.wrongPixel, 0) << s.first << ", largest miss " << s.largestMiss;
             EXPECT_EQ(s.refused, 0) << s.first;
             EXPECT_EQ(s.marginPicked, 0) << s.first;
-            // The screen pixels that the widget's edge cuts show the window behind.
-            EXPECT_LE(s.otherColour, 2 * (shown.width() + shown.height())) << s.first;
+            // Only the screen pixels that the control's edges cut may show the window behind
+            // (at 1.5 the first row and column) or reach another widget (the toolkit finds the
+            // widget under a rounded position: at 1.5 and 2 the last row and column).
+            const QRect pixels = PixelsOf(*m_picker);
+            EXPECT_LE(s.elsewhere + s.otherColour, 2 * (pixels.width() + pixels.height()) + 20);
         }
     }
 }

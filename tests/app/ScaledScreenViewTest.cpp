@@ -3,7 +3,6 @@
 // picks inside the pixel drawn under the pointer, a marker sits on the picked pixel, and
 // cursors and tool-bar pictures are drawn for the screen. Runs at the process's device pixel
 // ratio (again at 1.5 and 2 under ctest).
-#include <QLayout>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QScrollBar>
@@ -93,10 +92,7 @@ protected:
 
     void Mouse(QEvent::Type type, QPoint windowPixel, Qt::MouseButton button,
                Qt::MouseButtons buttons) {
-        QWidget* viewport = m_view->viewport();
-        const QPointF at = Reported(*viewport, windowPixel);
-        QMouseEvent event(type, at, viewport->mapToGlobal(at), button, buttons, Qt::NoModifier);
-        QApplication::sendEvent(viewport, &event);
+        SendToWindow(*App()->MainFrame(), type, windowPixel, button, buttons);
     }
     void Drag(QPoint from, QPoint to) {
         Mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
@@ -105,9 +101,10 @@ protected:
         ProcessEvents();
     }
 
-    // The pick dialog laid out as it is shown, and what the screen shows of it.
-    static CZoomPickerCtrl* LaidOut(QDialog& dialog) {
-        dialog.layout()->activate();
+    // The pick dialog shown, so that the pointer reaches its magnifier through its window.
+    static CZoomPickerCtrl* ShowPicker(QDialog& dialog) {
+        dialog.show();
+        QCoreApplication::processEvents();
         return static_cast<CPunktAuswaehlenDlg&>(dialog).Picker();
     }
 
@@ -163,7 +160,7 @@ TEST_F(ScaledScreenViewTest, ADragsCornersAndTheMagnifiersPicksAreThePixelsUnder
         const QPoint c = a + QPoint(int(400 * d), int(400 * d));
         PickSurvey survey;
         m_dialogScripts.push_back([&survey](QDialog& dialog) {
-            CZoomPickerCtrl* picker = LaidOut(dialog);
+            CZoomPickerCtrl* picker = ShowPicker(dialog);
             PickCounter counter;
             dialog.installEventFilter(&counter);
             const QImage magnified = screenpixels::Shown(dialog);
@@ -177,6 +174,7 @@ TEST_F(ScaledScreenViewTest, ADragsCornersAndTheMagnifiersPicksAreThePixelsUnder
                     return counter.picks;
                 });
             dialog.removeEventFilter(&counter);
+            dialog.hide();
             return int(QDialog::Rejected);
         });
         Drag(a, c);
@@ -184,6 +182,8 @@ TEST_F(ScaledScreenViewTest, ADragsCornersAndTheMagnifiersPicksAreThePixelsUnder
         EXPECT_EQ(survey.wrongPixel, 0) << survey.first << ", largest miss " << survey.largestMiss;
         EXPECT_EQ(survey.refused, 0) << survey.first;
         EXPECT_EQ(survey.marginPicked, 0) << survey.first;
+        // Edge rows and columns only, as in the magnifier's own test.
+        EXPECT_LE(survey.elsewhere + survey.otherColour, 4 * int(400 * d + 1) + 20);
         EXPECT_EQ(m_doc->m_points.Size(), 0);
     }
 }
@@ -197,11 +197,11 @@ TEST_F(ScaledScreenViewTest, AMarkerSitsOnThePickedPixel) {
         const QImage before = Shown();
         // A click on a screen pixel inside the magnifier, whichever display pixel it shows.
         m_dialogScripts.push_back([](QDialog& dialog) {
-            CZoomPickerCtrl* picker = LaidOut(dialog);
+            CZoomPickerCtrl* picker = ShowPicker(dialog);
             screenpixels::Shown(dialog);
-            const QRect pixels = PixelsOf(*picker);
-            Press(*picker, Reported(*picker, pixels.center() + QPoint(7, 3)));
+            Click(*picker, PixelsOf(*picker).center() + QPoint(7, 3));
             ProcessEvents();
+            dialog.hide();
             return dialog.result();
         });
         m_dialogScripts.push_back([](QDialog& d) {

@@ -1,17 +1,19 @@
 #pragma once
-// What a scaled screen shows and where its pointer is reported, for tests that run at the
+// What a scaled screen shows and how its pointer reaches a widget, for tests that run at the
 // device pixel ratio the process was started with (QT_SCALE_FACTOR; the ScaledScreen* tests
 // run again at 1.5 and 2, see CMakeLists.txt).
 //
 // A window is rendered as its backing store holds it, in screen pixels, with every child at its
 // own place (at 1.5 a child may start half-way into a screen pixel). A pointer on screen pixel
-// P of the window is reported to a widget at P / d minus the widget's logical place in the
-// window, as the window system's whole screen pixels arrive through the toolkit.
+// P of a window is reported to the window at P / d, as the window system's whole screen pixels
+// arrive through the toolkit; the toolkit then finds the widget under it and hands the widget
+// the position rounded to whole logical pixels, as it does with the window system's events.
 
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
 #include <QWidget>
+#include <QWindow>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -29,16 +31,6 @@ inline QImage Shown(QWidget& window) {
 
 inline QPointF Place(const QWidget& widget) {
     return QPointF(widget.mapTo(widget.window(), QPoint(0, 0)));
-}
-
-// The logical position a pointer on screen pixel P of the widget's window is reported at.
-inline QPointF Reported(const QWidget& widget, QPoint windowPixel) {
-    return QPointF(windowPixel) / widget.devicePixelRatioF() - Place(widget);
-}
-
-inline bool Inside(const QWidget& widget, QPointF logical) {
-    return logical.x() >= 0 && logical.y() >= 0 && logical.x() < widget.width() &&
-           logical.y() < widget.height();
 }
 
 // The window's screen pixels that lie at least partly in the widget.
@@ -72,11 +64,26 @@ inline std::optional<QPoint> Decode(QRgb c) {
     return QPoint(qRed(c) | (qBlue(c) >> 3 & 7) << 8, qGreen(c) | (qBlue(c) & 7) << 8);
 }
 
-// Sends a left-button press to a widget at a logical position.
-inline void Press(QWidget& widget, QPointF at) {
-    QMouseEvent press(QEvent::MouseButtonPress, at, widget.mapToGlobal(at), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&widget, &press);
+// Sends a mouse event to the window of a widget, for the pointer on screen pixel P of it.
+inline void SendToWindow(QWidget& inWindow, QEvent::Type type, QPoint windowPixel,
+                         Qt::MouseButton button, Qt::MouseButtons buttons) {
+    QWindow* window = inWindow.window()->windowHandle();
+    const QPointF at = QPointF(windowPixel) / inWindow.devicePixelRatioF();
+    QMouseEvent event(type, at, at, window->mapToGlobal(at), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(window, &event);
+}
+
+// A left-button click on screen pixel P of the widget's window.
+inline void Click(QWidget& inWindow, QPoint windowPixel) {
+    SendToWindow(inWindow, QEvent::MouseButtonPress, windowPixel, Qt::LeftButton, Qt::LeftButton);
+    SendToWindow(inWindow, QEvent::MouseButtonRelease, windowPixel, Qt::LeftButton, Qt::NoButton);
+}
+
+// Whether the toolkit hands a pointer on screen pixel P of the window to the widget: it looks
+// for the widget under the position rounded to whole logical pixels.
+inline bool Reaches(const QWidget& widget, QPoint windowPixel) {
+    const QPointF at = QPointF(windowPixel) / widget.devicePixelRatioF();
+    return widget.window()->childAt(at.toPoint()) == &widget;
 }
 
 // Counts and swallows the picks posted to the object it watches.
@@ -101,6 +108,7 @@ struct PickSurvey {
     int refused = 0;         // no pick on a drawn pixel
     int marginPicked = 0;    // a pick on white
     int otherColour = 0;     // the screen pixel shows neither (the edge of the widget)
+    int elsewhere = 0;       // the toolkit hands the pointer to another widget
     double largestMiss = 0;  // display pixels from a wrong pick to the pixel drawn
     std::string first;       // the first fault, for the failure message
 };
@@ -110,12 +118,15 @@ template <typename Picked, typename Posted>
 PickSurvey SurveyPicks(QWidget& picker, const QImage& shown, Picked picked, Posted posted) {
     PickSurvey s;
     for (const QPoint pixel : ScanLines(PixelsOf(picker))) {
-        const QPointF at = Reported(picker, pixel);
-        if (!Inside(picker, at) || !shown.rect().contains(pixel)) continue;
+        if (!shown.rect().contains(pixel)) continue;
+        if (!Reaches(picker, pixel)) {
+            ++s.elsewhere;
+            continue;
+        }
         const QRgb colour = shown.pixel(pixel);
         const std::optional<QPoint> drawn = Decode(colour);
         const int before = posted();
-        Press(picker, at);
+        Click(picker, pixel);
         const bool didPick = posted() > before;
         ++s.presses;
         const auto fault = [&](const char* what) {
