@@ -14,7 +14,8 @@
 // 300), the centring offsets, the scaled size, the rubber band, the pan and the auto-scroll's
 // overshoot. Zoom is screen pixels per display pixel; the reduction factor is image pixels per
 // display pixel, so zoom = reduction factor shows one image pixel a screen pixel (100 %) at
-// every device pixel ratio, and the zoom steps keep their factors from there.
+// every device pixel ratio, and the zoom steps keep their factors from there. A zoom keeps each
+// scroll position's share of its range (a ratio, the same in any unit) at the next paint.
 // Commands posted to the view are routed from here: view, document, child frame, main frame,
 // application. The measuring tools (left button, overlays, cursors) live in
 // CTesseloViewTools.cpp.

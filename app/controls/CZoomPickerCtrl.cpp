@@ -134,23 +134,26 @@ QImage CZoomPickerCtrl::Render(const Stretch& stretch, QSize size) const {
     QImage shown(size, QImage::Format_RGB32);
     shown.fill(Qt::white);
     if (!stretch.drawn) return shown;
-    const QImage bitmap =
-        m_bitmap->format() == QImage::Format_RGB32 || m_bitmap->format() == QImage::Format_ARGB32
-            ? *m_bitmap
-            : m_bitmap->convertToFormat(QImage::Format_RGB32);
     const QRect& s = stretch.source;
+    // 32-bit pixels are read in place; others from a converted copy of the source alone.
+    const bool direct =
+        m_bitmap->format() == QImage::Format_RGB32 || m_bitmap->format() == QImage::Format_ARGB32;
+    const QImage bitmap =
+        direct ? *m_bitmap : m_bitmap->copy(s).convertToFormat(QImage::Format_RGB32);
+    const QPoint origin = direct ? QPoint(0, 0) : s.topLeft();
     const QRect part = stretch.target & shown.rect();
     if (part.isEmpty()) return shown;
     // The display pixel under every screen pixel's centre, by the same arithmetic as a pick.
     std::vector<int> columns(size_t(part.width()));
     for (int x = part.left(); x <= part.right(); ++x) {
         const double d = DisplayPosition(stretch, QPointF(x + 0.5, 0.5)).x();
-        columns[size_t(x - part.left())] = std::clamp(int(std::floor(d)), s.left(), s.right());
+        columns[size_t(x - part.left())] =
+            std::clamp(int(std::floor(d)), s.left(), s.right()) - origin.x();
     }
     for (int y = part.top(); y <= part.bottom(); ++y) {
         const double d = DisplayPosition(stretch, QPointF(0.5, y + 0.5)).y();
         const int row = std::clamp(int(std::floor(d)), s.top(), s.bottom());
-        const auto* in = reinterpret_cast<const QRgb*>(bitmap.constScanLine(row));
+        const auto* in = reinterpret_cast<const QRgb*>(bitmap.constScanLine(row - origin.y()));
         auto* out = reinterpret_cast<QRgb*>(shown.scanLine(y)) + part.left();
         for (size_t i = 0; i < columns.size(); ++i) out[i] = in[columns[i]] | 0xFF000000u;
     }

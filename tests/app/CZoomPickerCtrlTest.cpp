@@ -145,6 +145,15 @@ TEST_F(ZoomPickerTest, TheWhiteMarginPicksNothing) {
     EXPECT_EQ(m_parent.picks, 1);
 }
 
+TEST_F(ZoomPickerTest, ABitmapOfAnotherPixelFormatShowsTheSame) {
+    // Across the bitmap's edge, so that the copy starts inside the control.
+    ASSERT_EQ(m_picker->SetSource(&m_bitmap, 150, 60, 230, 140, 1.0, 200, 100), 1);
+    const QImage fromRgb32 = m_picker->grab().toImage();
+    const QImage rgb888 = m_bitmap.convertToFormat(QImage::Format_RGB888);
+    ASSERT_EQ(m_picker->SetSource(&rgb888, 150, 60, 230, 140, 1.0, 200, 100), 1);
+    EXPECT_EQ(m_picker->grab().toImage(), fromRgb32);
+}
+
 TEST_F(ZoomPickerTest, MouseMoveShowsThePositionAndLeavingClearsIt) {
     ASSERT_EQ(m_picker->SetSource(&m_bitmap, 10, 20, 50, 60, 2.0, 200, 100), 1);
     m_picker->grab();
