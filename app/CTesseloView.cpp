@@ -105,8 +105,10 @@ CTesseloView::CTesseloView(CTesseloDoc* document, QWidget* parent)
 CTesseloView::~CTesseloView() = default;
 
 void CTesseloView::OnInitialUpdate() {
+    // As large as the screen, in its own pixels.
     const QScreen* screen = QGuiApplication::primaryScreen();
-    const QSize screenSize = screen ? screen->size() : QSize(1024, 768);
+    const QSize screenSize =
+        screen ? (QSizeF(screen->size()) * screen->devicePixelRatio()).toSize() : QSize(1024, 768);
     m_backBuffer = QImage(screenSize, QImage::Format_RGB32);
     m_backBuffer.fill(Qt::white);
     SetModeCursor();
@@ -269,9 +271,12 @@ void CTesseloView::UpdateScrollBars(int contentWidth, int contentHeight) {
     bool shown[2] = {horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn,
                      verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn};
     bool shownNow[2] = {false, false};
+    const CScreenPixels screen = Screen();
     auto client = [&](int i) {
-        // The horizontal bar takes height, the vertical one width.
-        return i == 0 ? width() - (shown[1] ? extent : 0) : height() - (shown[0] ? extent : 0);
+        // The horizontal bar takes height, the vertical one width; both in logical pixels.
+        const QSize viewport(width() - (shown[1] ? extent : 0), height() - (shown[0] ? extent : 0));
+        const QSize pixels = screen.Extent(viewport);
+        return i == 0 ? pixels.width() : pixels.height();
     };
 
     m_settingScrollBars = true;
@@ -339,12 +344,19 @@ void CTesseloView::scrollContentsBy(int, int) {
     if (!m_settingScrollBars) Repaint();
 }
 
+QSize CTesseloView::ClientSize() const { return Screen().Extent(viewport()->size()); }
+
+CScreenPixels CTesseloView::Screen() const {
+    return m_painted ? m_screen : CScreenPixels::OfWidget(*viewport());
+}
+
 void CTesseloView::RenderBackBuffer() {
     m_scaledSize = QSize(static_cast<int>(m_displaySize.width() * m_zoom),
                          static_cast<int>(m_displaySize.height() * m_zoom));
     UpdateScrollBars(m_scaledSize.width(), m_scaledSize.height());
-    const int cw = viewport()->width();
-    const int ch = viewport()->height();
+    const QSize client = ClientSize();
+    const int cw = client.width();
+    const int ch = client.height();
     m_centring = QPoint(m_scaledSize.width() < cw ? (cw - m_scaledSize.width()) / 2 : 0,
                         m_scaledSize.height() < ch ? (ch - m_scaledSize.height()) / 2 : 0);
 
@@ -375,14 +387,36 @@ void CTesseloView::RenderBackBuffer() {
 }
 
 void CTesseloView::paintEvent(QPaintEvent*) {
+    QPainter painter(viewport());
+    // Where the window puts the viewport on the screen's pixels decides the client pixels;
+    // when that changed (another screen, a move by half a screen pixel), render anew.
+    const CScreenPixels screen = CScreenPixels::OfPainter(painter);
+    if (!m_painted || screen != m_screen) {
+        if (m_painted && screen.Ratio() != m_screen.Ratio()) MakeCursors(screen.Ratio());
+        m_screen = screen;
+        m_painted = true;
+        m_redraw = true;
+    }
     if (m_redraw) {
         ui::CWaitCursor wait;
         RenderBackBuffer();
     }
-    QPainter painter(viewport());
-    painter.drawImage(QPoint(0, 0), m_backBuffer,
-                      QRect(0, 0, viewport()->width(), viewport()->height()));
+    m_screen.Apply(painter);
+    const QSize client = ClientSize();
+    painter.drawImage(QPoint(0, 0), m_backBuffer, QRect(QPoint(0, 0), client));
+    FillCutEdges(painter);
     DrawMeasurements(painter);
+}
+
+void CTesseloView::FillCutEdges(QPainter& painter) const {
+    // The viewport's edges may cut screen pixels (a logical edge between two screen pixels):
+    // those beside the back buffer's part show white, not what was there before.
+    const QSize client = ClientSize();
+    const int w = client.width(), h = client.height();
+    painter.fillRect(QRect(-1, -1, w + 2, 1), Qt::white);
+    painter.fillRect(QRect(-1, h, w + 2, 1), Qt::white);
+    painter.fillRect(QRect(-1, 0, 1, h), Qt::white);
+    painter.fillRect(QRect(w, 0, 1, h), Qt::white);
 }
 
 void CTesseloView::resizeEvent(QResizeEvent* event) {
@@ -409,13 +443,17 @@ void CTesseloView::keyPressEvent(QKeyEvent* event) {
     event->ignore();
 }
 
+QPoint CTesseloView::ClientPixel(const QMouseEvent* event) const {
+    return Screen().PixelUnder(CScreenPixels::PointerPosition(*viewport(), *event));
+}
+
 void CTesseloView::mousePressEvent(QMouseEvent* event) {
-    const QPoint client = event->position().toPoint();
+    const QPoint client = ClientPixel(event);
     m_lastMouse = client;
     if (event->button() == Qt::MiddleButton) {
         const QPointF scrolled = ClientToScrolled(QPointF(client));
         m_panStart = QPoint(static_cast<int>(scrolled.x()), static_cast<int>(scrolled.y()));
-        viewport()->setCursor(CMeasureCursors::Cursor(CMeasureCursors::kPan));
+        viewport()->setCursor(CMeasureCursors::Cursor(CMeasureCursors::kPan, Screen().Ratio()));
     } else if (event->button() == Qt::LeftButton) {
         OnLButtonDown(client);
     }
@@ -423,13 +461,13 @@ void CTesseloView::mousePressEvent(QMouseEvent* event) {
 }
 
 void CTesseloView::mouseMoveEvent(QMouseEvent* event) {
-    const QPoint client = event->position().toPoint();
+    const QPoint client = ClientPixel(event);
     m_lastMouse = client;
     const Qt::MouseButtons buttons = event->buttons();
     if (buttons & Qt::MiddleButton) {
         // Panning only where the scaled image fills the window in at least one direction.
         if (m_centring.x() == 0 || m_centring.y() == 0) {
-            viewport()->setCursor(CMeasureCursors::Cursor(CMeasureCursors::kPan));
+            viewport()->setCursor(CMeasureCursors::Cursor(CMeasureCursors::kPan, Screen().Ratio()));
             const QPointF start = ScrolledToClient(QPointF(m_panStart));
             const int dx = static_cast<int>(start.x() - client.x());
             const int dy = static_cast<int>(start.y() - client.y());
@@ -442,7 +480,7 @@ void CTesseloView::mouseMoveEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
-    if ((buttons & Qt::LeftButton) && !viewport()->rect().contains(client)) {
+    if ((buttons & Qt::LeftButton) && !QRect(QPoint(0, 0), ClientSize()).contains(client)) {
         if (!m_autoScroll) {
             m_autoScrollTimer.start();
             m_autoScroll = true;
@@ -455,7 +493,7 @@ void CTesseloView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void CTesseloView::mouseReleaseEvent(QMouseEvent* event) {
-    const QPoint client = event->position().toPoint();
+    const QPoint client = ClientPixel(event);
     m_lastMouse = client;
     if (event->button() == Qt::MiddleButton) {
         SetModeCursor();
@@ -472,7 +510,7 @@ void CTesseloView::StopAutoScroll() {
 }
 
 void CTesseloView::OnAutoScrollTimer() {
-    const QRect rect = viewport()->rect();
+    const QRect rect(QPoint(0, 0), ClientSize());
     const QPoint p = m_lastMouse;
     if (rect.contains(p)) {
         StopAutoScroll();

@@ -3,12 +3,19 @@
 // display bitmap (the image, reduced by the reduction factor when a bitmap of full size cannot
 // be made), zooms, centres, scrolls and pans it, scrolls automatically while a left-button drag
 // leaves the window, and converts points between its coordinate spaces:
-//   client   - pixels of the viewport, x to the right, y downwards;
+//   client   - screen pixels of the viewport (CScreenPixels), x to the right, y downwards;
 //   scrolled - client plus the horizontal and vertical scroll positions;
 //   display  - pixels of the display bitmap;
 //   image    - pixels of the document image, x to the right, y downwards.
-// Zoom is screen pixels per display pixel; the reduction factor is image pixels per display
-// pixel, so zoom = reduction factor shows the image at 100 %.
+// The view draws at the screen's own resolution: on a display scaled by a device pixel ratio
+// d a client pixel is one screen pixel, not one of the toolkit's logical pixels, and mouse
+// positions are taken as the screen pixel under the pointer. So every length of the view is in
+// screen pixels: the scroll positions and ranges, the scroll steps (lines of 20, pages of
+// 300), the centring offsets, the scaled size, the rubber band, the pan and the auto-scroll's
+// overshoot. Zoom is screen pixels per display pixel; the reduction factor is image pixels per
+// display pixel, so zoom = reduction factor shows one image pixel a screen pixel (100 %) at
+// every device pixel ratio, and the zoom steps keep their factors from there. A zoom keeps each
+// scroll position's share of its range (a ratio, the same in any unit) at the next paint.
 // Commands posted to the view are routed from here: view, document, child frame, main frame,
 // application. The measuring tools (left button, overlays, cursors) live in
 // CTesseloViewTools.cpp.
@@ -25,6 +32,7 @@
 #include <vector>
 
 #include "CCommandTarget.h"
+#include "CScreenPixels.h"
 #include "CTesseloDoc.h"
 
 class QPainter;
@@ -80,6 +88,10 @@ public:
 
     // Shows, hides and ranges the scroll bars for content of the given size (screen pixels).
     void UpdateScrollBars(int contentWidth, int contentHeight);
+    // The viewport's size in screen pixels (whole pixels), and how its screen pixels lie: as
+    // last painted, or as its window places it before the first paint.
+    QSize ClientSize() const;
+    CScreenPixels Screen() const;
     // A scroll message: lines of 20, pages of 300 pixels, else the carried position.
     void OnScroll(Qt::Orientation orientation, int code, int position);
     // Redraw flag set and the whole window painted anew.
@@ -120,8 +132,8 @@ public:
     // State of the measuring tools.
     int m_tool = 1;  // target documents: 1 crop region, 2 distance, 3 points, 4 points/area
     int m_dragState = kDragIdle;
-    QPoint m_dragStart;  // left-button press, scrolled coordinates
-    QRect m_rubberBand;  // current drag rectangle, client coordinates
+    QPoint m_dragStart;  // left-button press, scrolled coordinates (screen pixels)
+    QRect m_rubberBand;  // current drag rectangle, client coordinates (screen pixels)
     QPen m_dashPen{QColor(255, 0, 0), 1, Qt::DashLine};
     QPen m_dotPen{QColor(255, 0, 255), 1, Qt::DotLine};
 
@@ -133,6 +145,8 @@ public:
 
 private:
     void InitToolCommands();
+    // The measuring cursors for the screen's device pixel ratio.
+    void MakeCursors(qreal ratio);
     void BeginToolDrag(const QPoint& client);
     void ToolMouseMove(const QPoint& client, Qt::MouseButtons buttons);
     void EndToolDrag(const QPoint& client);
@@ -170,6 +184,10 @@ private:
     void DrawDisplayPart(const QRect& part);
     void StopAutoScroll();
     void SetScrollPosition(Qt::Orientation orientation, int position);
+    // The screen pixel under the pointer of a mouse event, client coordinates.
+    QPoint ClientPixel(const QMouseEvent* event) const;
+    // Fills the screen pixels around the back buffer's part that the viewport's edges cut.
+    void FillCutEdges(QPainter& painter) const;
 
     QPointer<CTesseloDoc> m_document;
     QImage m_display;               // the image at the reduction factor
@@ -180,12 +198,14 @@ private:
     QSize m_imageSize;
     double m_zoom = 1.0;
     bool m_redraw = true;
-    QImage m_backBuffer;  // the rendered image area of the window
+    QImage m_backBuffer;  // the rendered image area of the window, screen pixels
     QSize m_scaledSize;
     QPoint m_centring;
     bool m_autoScroll = false;
     QTimer m_autoScrollTimer;
     QPoint m_lastMouse;  // last mouse position, client coordinates (auto-scroll ticks)
     QPoint m_panStart;   // middle-button press, scrolled coordinates
+    bool m_painted = false;
+    CScreenPixels m_screen;  // of the viewport, as last painted
     bool m_settingScrollBars = false;
 };

@@ -6,6 +6,7 @@
 // documents crop (tool 1) or measure distances (2), points (3) and polygons (4).
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 #include "CMainFrame.h"
 #include "CPostedEvents.h"
@@ -29,9 +30,10 @@ QRect Spanned(QPoint a, QPoint b) {
                  std::abs(a.y() - b.y()));
 }
 
-// The marker's top-left corner for a point's window position, whole pixels.
-QPoint MarkerCorner(QPointF p) {
-    return Truncated(p) - QPoint(CMeasureMarkers::kOffset, CMeasureMarkers::kOffset);
+// The marker's top-left corner for a point's window position, whole screen pixels.
+QPoint MarkerCorner(QPointF p, qreal ratio) {
+    const int offset = CMeasureMarkers::Offset(ratio);
+    return Truncated(p) - QPoint(offset, offset);
 }
 
 void Invert(QPainter& painter, const QRect& rect) {
@@ -41,23 +43,38 @@ void Invert(QPainter& painter, const QRect& rect) {
     painter.restore();
 }
 
-// A name beside its marker, black on a white box.
-void DrawName(QPainter& painter, QPoint marker, const QString& name) {
-    const QPoint at = marker + QPoint(10, -15);
+// A name beside its marker (screen pixels), black on a white box, in the widget's font: drawn
+// in logical pixels, which the toolkit scales like every other text.
+void DrawName(QPainter& painter, const CScreenPixels& screen, QPoint marker, const QString& name) {
+    painter.save();
+    painter.setWorldTransform(QTransform());
+    const QPointF at = screen.ToLogical(QPointF(marker)) + QPointF(10, -15);
     QRect box = painter.fontMetrics().boundingRect(name).adjusted(-1, 0, 1, 0);
-    box.moveTopLeft(at);
+    box.moveTopLeft(QPoint(qRound(at.x()), qRound(at.y())));
     painter.fillRect(box, Qt::white);
     painter.setPen(Qt::black);
     painter.drawText(box, Qt::AlignHCenter | Qt::AlignTop, name);
+    painter.restore();
+}
+
+// A pen as wide as a logical pixel, in whole screen pixels.
+QPen ScreenPen(QPen pen, qreal ratio) {
+    pen.setWidth(std::max(1, int(std::lround(ratio))));
+    return pen;
 }
 
 }  // namespace
 
+void CTesseloView::MakeCursors(qreal ratio) {
+    m_pointsCursor = CMeasureCursors::Cursor(CMeasureCursors::kControlPoints, ratio);
+    m_cornersCursor = CMeasureCursors::Cursor(CMeasureCursors::kRectangle, ratio);
+    m_cropCursor = CMeasureCursors::Cursor(CMeasureCursors::kCrop, ratio);
+    m_measureCursor = CMeasureCursors::Cursor(CMeasureCursors::kMeasure, ratio);
+    SetModeCursor();
+}
+
 void CTesseloView::InitToolCommands() {
-    m_pointsCursor = CMeasureCursors::Cursor(CMeasureCursors::kControlPoints);
-    m_cornersCursor = CMeasureCursors::Cursor(CMeasureCursors::kRectangle);
-    m_cropCursor = CMeasureCursors::Cursor(CMeasureCursors::kCrop);
-    m_measureCursor = CMeasureCursors::Cursor(CMeasureCursors::kMeasure);
+    MakeCursors(viewport()->devicePixelRatioF());
 
     const struct {
         int id;
@@ -243,13 +260,16 @@ void CTesseloView::DrawMeasurements(QPainter& painter) {
 
 void CTesseloView::DrawSourceOverlays(QPainter& painter) {
     const CTesseloDoc& doc = *m_document;
+    const CScreenPixels screen = Screen();
+    const qreal ratio = screen.Ratio();
     if (doc.m_measureMode == 1) {
         const CControlPointList& points = doc.m_points;
         for (int i = 0; i < points.Size(); ++i) {
             const QPoint corner = MarkerCorner(
-                ImageToClient(QPointF(points.x[size_t(i)] + 0.5, points.y[size_t(i)] + 0.5)));
-            painter.drawImage(corner, CMeasureMarkers::PointMarker());
-            DrawName(painter, corner, points.names[i]);
+                ImageToClient(QPointF(points.x[size_t(i)] + 0.5, points.y[size_t(i)] + 0.5)),
+                ratio);
+            painter.drawImage(corner, CMeasureMarkers::PointMarker(ratio));
+            DrawName(painter, screen, corner, points.names[i]);
         }
     } else if (doc.m_corners.Size() > 0) {
         const CCornerList& corners = doc.m_corners;
@@ -257,21 +277,23 @@ void CTesseloView::DrawSourceOverlays(QPainter& painter) {
         for (int i = 0; i < corners.Size(); ++i)
             ring << Truncated(
                 ImageToClient(QPointF(corners.x[size_t(i)] + 0.5, corners.y[size_t(i)] + 0.5)));
-        painter.setPen(m_dashPen);
+        painter.setPen(ScreenPen(m_dashPen, ratio));
         painter.setBrush(Qt::NoBrush);
         if (ring.size() == 4)
             painter.drawPolygon(ring);
         else
             painter.drawPolyline(ring);
         for (const QPoint& p : ring)
-            painter.drawImage(MarkerCorner(p), CMeasureMarkers::CornerMarker());
+            painter.drawImage(MarkerCorner(p, ratio), CMeasureMarkers::CornerMarker(ratio));
     }
     if (m_dragState == kDragDragging) Invert(painter, m_rubberBand);
 }
 
 void CTesseloView::DrawTargetOverlays(QPainter& painter) {
     const CTesseloDoc& doc = *m_document;
-    painter.setPen(m_dashPen);
+    const CScreenPixels screen = Screen();
+    const qreal ratio = screen.Ratio();
+    painter.setPen(ScreenPen(m_dashPen, ratio));
     painter.setBrush(Qt::NoBrush);
     if (m_dragState == kDragDragging) {
         if (m_tool == 1) {
@@ -295,9 +317,9 @@ void CTesseloView::DrawTargetOverlays(QPainter& painter) {
             Truncated(ImageToClient(QPointF(doc.m_distX2 + 0.5, doc.m_distY2 + 0.5)));
         if (doc.m_distanceState == 2) painter.drawLine(first, second);
         if (doc.m_distanceState >= 1)
-            painter.drawImage(MarkerCorner(first), CMeasureMarkers::CornerMarker());
+            painter.drawImage(MarkerCorner(first, ratio), CMeasureMarkers::CornerMarker(ratio));
         if (doc.m_distanceState == 2)
-            painter.drawImage(MarkerCorner(second), CMeasureMarkers::CornerMarker());
+            painter.drawImage(MarkerCorner(second, ratio), CMeasureMarkers::CornerMarker(ratio));
         return;
     }
     if (m_tool != 3 && m_tool != 4) return;
@@ -309,12 +331,13 @@ void CTesseloView::DrawTargetOverlays(QPainter& painter) {
     if (m_tool == 4 && ring.size() >= 2) {
         painter.drawPolyline(ring);
         if (ring.size() >= 3) {
-            painter.setPen(m_dotPen);
+            painter.setPen(ScreenPen(m_dotPen, ratio));
             painter.drawLine(ring.back(), ring.front());
         }
     }
     for (int i = 0; i < ring.size(); ++i) {
-        painter.drawImage(MarkerCorner(ring[i]), CMeasureMarkers::PointMarker());
-        DrawName(painter, MarkerCorner(ring[i]), points.names[i]);
+        const QPoint corner = MarkerCorner(ring[i], ratio);
+        painter.drawImage(corner, CMeasureMarkers::PointMarker(ratio));
+        DrawName(painter, screen, corner, points.names[i]);
     }
 }

@@ -143,10 +143,11 @@ struct MagickInput {
         copy.Save(in.c_str(), FORMAT_BMP);
     }
     ~MagickInput() { std::filesystem::remove_all(dir); }
-    // options go between the input and the output; coder is ImageMagick's output format.
+    // options go between the input and the output; coder is ImageMagick's output format. In
+    // the C locale: ImageMagick 6 crashes under some others (Turkish).
     std::string Command(const std::string& options, const std::string& coder,
                         const std::string& output) const {
-        return kConvert + " '" + in + "' " + options + " " + coder + ":'" +
+        return "LC_ALL=C " + kConvert + " '" + in + "' " + options + " " + coder + ":'" +
                (dir / output).string() + "'";
     }
 };

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <cmath>
 
 namespace {
 
@@ -46,10 +47,13 @@ void DrawGlass(QPainter& p) {
     StrokeEdged(p, handle, 3.0);
 }
 
-QPixmap Paint(int id) {
-    QPixmap pixmap(kSize, kSize);
+QPixmap Paint(int id, qreal ratio) {
+    // Drawn in the 32 x 32 design's units, scaled to the screen's pixels.
+    const int side = int(std::ceil(kSize * ratio));
+    QPixmap pixmap(side, side);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
+    p.scale(ratio, ratio);
     switch (id) {
         case CMeasureCursors::kControlPoints: {
             DrawGlass(p);
@@ -125,10 +129,13 @@ QPixmap Paint(int id) {
         default:
             return QPixmap();
     }
+    p.end();
+    pixmap.setDevicePixelRatio(ratio);
     return pixmap;
 }
 
-QPoint HotSpot(int id) {
+// The hot pixel in the 32 x 32 design.
+QPoint DesignHotSpot(int id) {
     switch (id) {
         case CMeasureCursors::kCrop:
             return {9, 9};
@@ -143,11 +150,17 @@ QPoint HotSpot(int id) {
 
 }  // namespace
 
-QPixmap CMeasureCursors::Picture(int id) { return Paint(id); }
+QPixmap CMeasureCursors::Picture(int id, qreal ratio) { return Paint(id, ratio); }
 
-QCursor CMeasureCursors::Cursor(int id) {
-    const QPixmap picture = Paint(id);
+QPoint CMeasureCursors::HotSpot(int id, qreal ratio) {
+    const QPoint hot = DesignHotSpot(id);
+    return QPoint(int(std::floor((hot.x() + 0.5) * ratio)),
+                  int(std::floor((hot.y() + 0.5) * ratio)));
+}
+
+QCursor CMeasureCursors::Cursor(int id, qreal ratio) {
+    const QPixmap picture = Paint(id, ratio);
     if (picture.isNull()) return QCursor(Qt::ArrowCursor);
-    const QPoint hot = HotSpot(id);
+    const QPoint hot = HotSpot(id, ratio);
     return QCursor(picture, hot.x(), hot.y());
 }

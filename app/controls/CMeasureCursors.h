@@ -5,6 +5,8 @@
 // dotted rectangle, a ruler); 132 crop (cross hairs at (9, 9), a dotted rectangle and
 // scissors); 131 magnifier pick (a circle with cross hairs, hot spot (15, 15)); 193 pan (a
 // hand, hot spot (16, 16)). Black lines edged in white, so they show on any image.
+// On a scaled display (device pixel ratio d) a cursor is drawn at the screen's resolution,
+// 32 d screen pixels a side, its hot spot the screen pixel under the centre of the hot pixel.
 
 #include <QCursor>
 
@@ -17,8 +19,12 @@ public:
     static constexpr int kMeasure = 135;
     static constexpr int kPan = 193;
 
-    // The cursor of a resource id; the arrow for any other id.
-    static QCursor Cursor(int id);
-    // The cursor's picture (32 x 32, transparent background); a null pixmap for other ids.
-    static QPixmap Picture(int id);
+    // The cursor of a resource id for a screen of the given device pixel ratio; the arrow for
+    // any other id. The hot spot is in screen pixels, as this platform's X11 cursors take it.
+    static QCursor Cursor(int id, qreal ratio);
+    // The cursor's picture (32 d screen pixels a side, device pixel ratio d, transparent
+    // background); a null pixmap for other ids.
+    static QPixmap Picture(int id, qreal ratio);
+    // The hot spot of a picture, in its screen pixels.
+    static QPoint HotSpot(int id, qreal ratio);
 };

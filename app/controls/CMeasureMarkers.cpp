@@ -1,7 +1,9 @@
 #include "CMeasureMarkers.h"
 
 #include <QImage>
+#include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace {
 
@@ -61,14 +63,42 @@ QImage MakeCornerMarker() {
     return image;
 }
 
-}  // namespace
-
-const QImage& CMeasureMarkers::PointMarker() {
-    static const QImage marker = MakePointMarker();
-    return marker;
+// The design enlarged by the ratio about its centre pixel: screen pixel c + k shows design
+// pixel kC + round(k / ratio), rounded away from the centre, so both halves match.
+QImage Enlarged(const QImage& design, qreal ratio) {
+    const int offset = CMeasureMarkers::Offset(ratio);
+    const int side = 2 * offset + 1;
+    QImage image(side, side, QImage::Format_ARGB32);
+    const auto DesignIndex = [&](int screen) {
+        return std::clamp(kC + int(std::lround((screen - offset) / ratio)), 0, kN - 1);
+    };
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            image.setPixel(x, y, design.pixel(DesignIndex(x), DesignIndex(y)));
+    return image;
 }
 
-const QImage& CMeasureMarkers::CornerMarker() {
-    static const QImage marker = MakeCornerMarker();
-    return marker;
+// One marker per ratio, made when first asked for.
+const QImage& ForRatio(std::map<qreal, QImage>& markers, const QImage& design, qreal ratio) {
+    auto it = markers.find(ratio);
+    if (it == markers.end()) it = markers.emplace(ratio, Enlarged(design, ratio)).first;
+    return it->second;
+}
+
+}  // namespace
+
+int CMeasureMarkers::Offset(qreal ratio) {
+    return std::max(kOffset, int(std::lround(kOffset * ratio)));
+}
+
+const QImage& CMeasureMarkers::PointMarker(qreal ratio) {
+    static const QImage design = MakePointMarker();
+    static std::map<qreal, QImage> markers;
+    return ForRatio(markers, design, ratio);
+}
+
+const QImage& CMeasureMarkers::CornerMarker(qreal ratio) {
+    static const QImage design = MakeCornerMarker();
+    static std::map<qreal, QImage> markers;
+    return ForRatio(markers, design, ratio);
 }

@@ -4,6 +4,9 @@
 // the point marker, a red ring with an upright white cross edged in black (control points and
 // measurement points); the corner marker, a diagonal white cross edged in black and red
 // (rectangle corners and distance end points).
+// For a screen of device pixel ratio d the 11 x 11 design is enlarged to the screen's pixels,
+// about its centre pixel, so that a marker keeps one centre pixel: 2 Offset(d) + 1 screen
+// pixels a side, drawn with its top-left corner at the point's screen pixel minus Offset(d).
 
 #include <QImage>
 
@@ -12,6 +15,8 @@ public:
     static constexpr int kSize = 11;
     static constexpr int kOffset = 5;  // from the marker's top-left corner to the point
 
-    static const QImage& PointMarker();
-    static const QImage& CornerMarker();
+    // From a marker's top-left corner to the point, in screen pixels (kOffset at ratio 1).
+    static int Offset(qreal ratio);
+    static const QImage& PointMarker(qreal ratio);
+    static const QImage& CornerMarker(qreal ratio);
 };

@@ -1,10 +1,14 @@
 #include "CToolBarImages.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPolygonF>
+#include <QScreen>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "CommandIds.h"
 
@@ -230,13 +234,30 @@ void Draw(QPainter& p, int id, const Palette& c) {
     }
 }
 
-QPixmap Picture(int id, Mode mode) {
-    QPixmap pixmap(CToolBarImages::kWidth, CToolBarImages::kHeight);
+// A blank picture of width x height logical pixels at the device pixel ratio, and a painter
+// on it that draws in logical pixels.
+QPixmap Blank(int width, int height, qreal ratio) {
+    QPixmap pixmap(int(std::ceil(width * ratio)), int(std::ceil(height * ratio)));
+    pixmap.setDevicePixelRatio(ratio);
     pixmap.fill(Qt::transparent);
+    return pixmap;
+}
+
+QPixmap Picture(int id, Mode mode, qreal ratio) {
+    QPixmap pixmap = Blank(CToolBarImages::kWidth, CToolBarImages::kHeight, ratio);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     Draw(p, id, ColoursFor(mode));
     return pixmap;
+}
+
+// Ratio 1 and the device pixel ratios of the screens there are.
+std::vector<qreal> Ratios() {
+    std::vector<qreal> ratios = {1.0};
+    for (const QScreen* screen : QGuiApplication::screens())
+        if (std::find(ratios.begin(), ratios.end(), screen->devicePixelRatio()) == ratios.end())
+            ratios.push_back(screen->devicePixelRatio());
+    return ratios;
 }
 
 bool HasPicture(int id) {
@@ -272,15 +293,17 @@ bool HasPicture(int id) {
 QIcon CToolBarImages::Icon(int id) {
     if (!HasPicture(id)) return QIcon();
     QIcon icon;
-    icon.addPixmap(Picture(id, Mode::Normal), QIcon::Normal);
-    icon.addPixmap(Picture(id, Mode::Hot), QIcon::Active);
-    icon.addPixmap(Picture(id, Mode::Disabled), QIcon::Disabled);
+    for (const qreal ratio : Ratios()) {
+        icon.addPixmap(Picture(id, Mode::Normal, ratio), QIcon::Normal);
+        icon.addPixmap(Picture(id, Mode::Hot, ratio), QIcon::Active);
+        icon.addPixmap(Picture(id, Mode::Disabled, ratio), QIcon::Disabled);
+    }
     return icon;
 }
 
 QIcon CToolBarImages::ProgramIcon() {
     QIcon icon;
-    for (int size : {16, 32, 48}) {
+    for (int size : {16, 32, 48, 64}) {
         QPixmap pixmap(size, size);
         pixmap.fill(Qt::transparent);
         QPainter p(&pixmap);
@@ -294,9 +317,8 @@ QIcon CToolBarImages::ProgramIcon() {
     return icon;
 }
 
-QPixmap CToolBarImages::RectificationPicture(int width, int height) {
-    QPixmap pixmap(width, height);
-    pixmap.fill(Qt::transparent);
+QPixmap CToolBarImages::RectificationPicture(int width, int height, qreal ratio) {
+    QPixmap pixmap = Blank(width, height, ratio);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     const double w = width, h = height;

@@ -3,7 +3,9 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "CMeasureCursors.h"
 #include "CPostedEvents.h"
@@ -14,10 +16,9 @@ namespace {
 
 int Trunc(double v) { return static_cast<int>(v); }
 
-// The control pixel under the pointer.
-QPoint PixelUnder(const QMouseEvent* event) {
-    const QPointF p = event->position();
-    return QPoint(int(std::floor(p.x())), int(std::floor(p.y())));
+bool Inside(const QWidget& widget, QPointF logical) {
+    return logical.x() >= 0 && logical.y() >= 0 && logical.x() < widget.width() &&
+           logical.y() < widget.height();
 }
 
 }  // namespace
@@ -25,7 +26,7 @@ QPoint PixelUnder(const QMouseEvent* event) {
 CZoomPickerCtrl::CZoomPickerCtrl(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("1000"));
     setMouseTracking(true);
-    setCursor(CMeasureCursors::Cursor(CMeasureCursors::kPick));
+    setCursor(CMeasureCursors::Cursor(CMeasureCursors::kPick, devicePixelRatioF()));
 }
 
 int CZoomPickerCtrl::SetSource(const QImage* bitmap, int left, int top, int right, int bottom,
@@ -52,10 +53,15 @@ void CZoomPickerCtrl::SetTextStatics(QLabel* xText, QLabel* yText, QLabel* ratio
     m_ratioText = ratioText;
 }
 
+CScreenPixels CZoomPickerCtrl::Screen() const {
+    return m_painted ? m_screen : CScreenPixels::OfWidget(*this);
+}
+
 void CZoomPickerCtrl::InitialiseScale() {
     if (m_initialised) return;
     m_initialised = true;
-    const double cw = width(), ch = height();
+    const QSize control = Screen().Extent(size());
+    const double cw = control.width(), ch = control.height();
     const int rw = m_right - m_left, rh = m_bottom - m_top;
     if (rw <= 0 || rh <= 0) return;
     const double sx = (cw + 1) / (rw + 1), sy = (ch + 1) / (rh + 1);
@@ -67,7 +73,7 @@ void CZoomPickerCtrl::InitialiseScale() {
         m_scaleX = (cw + 1) / (m_right - m_left + 1);
     } else {
         // Too low: heighten it. The scale is that of the stretched copy below ((new height + 1)
-        // rows onto ch + 1), so that a click picks the pixel that is drawn under it.
+        // rows onto ch + 1), so that the pixels stay square.
         m_top -= Trunc((sy / sx - 1) * rh / 2);
         m_bottom = m_top + Trunc(sy / sx * rh);
         m_scaleX = sx;
@@ -77,15 +83,14 @@ void CZoomPickerCtrl::InitialiseScale() {
         m_ratioText->setText(QString::asprintf("%5.1f : 1", (m_scaleX + m_scaleY) / 2));
 }
 
-void CZoomPickerCtrl::paintEvent(QPaintEvent*) {
-    InitialiseScale();
-    QPainter painter(this);
-    painter.fillRect(rect(), Qt::white);
-    if (!m_bitmap || m_bitmap->isNull()) return;
-    const int cw = width(), ch = height();
-    int dstX = 0, dstY = 0, dstW = cw + 1, dstH = ch + 1;
-    int srcX = m_left, srcY = m_top, srcW = m_right - m_left + 1, srcH = m_bottom - m_top + 1;
-    // The widened region may reach past the bitmap on any side: copy only what exists.
+CZoomPickerCtrl::Stretch CZoomPickerCtrl::CurrentStretch() const {
+    const QSize control = Screen().Extent(size());
+    const QRect region(m_left, m_top, m_right - m_left + 1, m_bottom - m_top + 1);
+    const QRect whole(0, 0, control.width() + 1, control.height() + 1);
+    int dstX = whole.x(), dstY = whole.y(), dstW = whole.width(), dstH = whole.height();
+    int srcX = region.x(), srcY = region.y(), srcW = region.width(), srcH = region.height();
+    // The fitted region may reach past the bitmap on any side: copy only what exists, shifted
+    // by whole screen pixels and stretched over what remains.
     if (srcX < 0) {
         const int shift = Trunc(-srcX * m_scaleX);
         dstX = shift;
@@ -108,10 +113,65 @@ void CZoomPickerCtrl::paintEvent(QPaintEvent*) {
         srcH -= e;
         dstH -= Trunc(e * m_scaleY);
     }
-    if (srcW <= 0 || srcH <= 0 || dstW <= 0 || dstH <= 0) return;
-    // A pixel more on every side: the scaler's rounding may reach just past the source.
-    if (m_prepare) m_prepare(QRect(srcX - 1, srcY - 1, srcW + 2, srcH + 2));
-    painter.drawImage(QRect(dstX, dstY, dstW, dstH), *m_bitmap, QRect(srcX, srcY, srcW, srcH));
+    if (!m_bitmap || m_bitmap->isNull() || srcW <= 0 || srcH <= 0 || dstW <= 0 || dstH <= 0)
+        return {region, whole, false};
+    return {QRect(srcX, srcY, srcW, srcH), QRect(dstX, dstY, dstW, dstH), true};
+}
+
+double CZoomPickerCtrl::DisplayAt(double screen, int sourceStart, int sourceLength, int targetStart,
+                                  int targetLength) {
+    return sourceStart + (screen - targetStart) * sourceLength / targetLength;
+}
+
+QPointF CZoomPickerCtrl::DisplayPosition(const Stretch& stretch, QPointF screen) const {
+    const QRect& s = stretch.source;
+    const QRect& t = stretch.target;
+    return {DisplayAt(screen.x(), s.x(), s.width(), t.x(), t.width()),
+            DisplayAt(screen.y(), s.y(), s.height(), t.y(), t.height())};
+}
+
+QImage CZoomPickerCtrl::Render(const Stretch& stretch, QSize size) const {
+    QImage shown(size, QImage::Format_RGB32);
+    shown.fill(Qt::white);
+    if (!stretch.drawn) return shown;
+    const QRect& s = stretch.source;
+    // 32-bit pixels are read in place; others from a converted copy of the source alone.
+    const bool direct =
+        m_bitmap->format() == QImage::Format_RGB32 || m_bitmap->format() == QImage::Format_ARGB32;
+    const QImage bitmap =
+        direct ? *m_bitmap : m_bitmap->copy(s).convertToFormat(QImage::Format_RGB32);
+    const QPoint origin = direct ? QPoint(0, 0) : s.topLeft();
+    const QRect part = stretch.target & shown.rect();
+    if (part.isEmpty()) return shown;
+    // The display pixel under every screen pixel's centre, by the same arithmetic as a pick.
+    std::vector<int> columns(size_t(part.width()));
+    for (int x = part.left(); x <= part.right(); ++x) {
+        const double d = DisplayPosition(stretch, QPointF(x + 0.5, 0.5)).x();
+        columns[size_t(x - part.left())] =
+            std::clamp(int(std::floor(d)), s.left(), s.right()) - origin.x();
+    }
+    for (int y = part.top(); y <= part.bottom(); ++y) {
+        const double d = DisplayPosition(stretch, QPointF(0.5, y + 0.5)).y();
+        const int row = std::clamp(int(std::floor(d)), s.top(), s.bottom());
+        const auto* in = reinterpret_cast<const QRgb*>(bitmap.constScanLine(row - origin.y()));
+        auto* out = reinterpret_cast<QRgb*>(shown.scanLine(y)) + part.left();
+        for (size_t i = 0; i < columns.size(); ++i) out[i] = in[columns[i]] | 0xFF000000u;
+    }
+    return shown;
+}
+
+void CZoomPickerCtrl::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    m_screen = CScreenPixels::OfPainter(painter);
+    m_painted = true;
+    InitialiseScale();
+    painter.fillRect(rect(), Qt::white);
+    const Stretch stretch = CurrentStretch();
+    if (stretch.drawn && m_prepare) m_prepare(stretch.source);
+    // One pixel more than the whole screen pixels: the one the control's edge cuts.
+    const QImage shown = Render(stretch, m_screen.Extent(size()) + QSize(1, 1));
+    m_screen.Apply(painter);
+    painter.drawImage(QPoint(0, 0), shown);
 }
 
 void CZoomPickerCtrl::ClearTexts() {
@@ -121,23 +181,17 @@ void CZoomPickerCtrl::ClearTexts() {
 
 void CZoomPickerCtrl::mouseMoveEvent(QMouseEvent* event) {
     InitialiseScale();
-    const QPoint mouse = PixelUnder(event);
-    if (!rect().contains(mouse)) {
+    const QPointF at = CScreenPixels::PointerPosition(*this, *event);
+    if (!Inside(*this, at)) {
         releaseMouse();
         ClearTexts();
         return;
     }
     if (m_xText && m_yText && m_scaleX != 0 && m_scaleY != 0) {
-        const QPointF d = DisplayPosition(mouse);
+        const QPointF d = DisplayPosition(CurrentStretch(), Screen().PointerCentre(at));
         m_xText->setText(QString::asprintf("%f", ImagePosition(d.x())));
         m_yText->setText(QString::asprintf("%f", ImagePosition(d.y())));
     }
-}
-
-QPointF CZoomPickerCtrl::DisplayPosition(QPoint control) const {
-    // The centre of the control pixel: the stretched copy shows display pixel k on the control
-    // from k * scale to (k + 1) * scale.
-    return QPointF(m_left + (control.x() + 0.5) / m_scaleX, m_top + (control.y() + 0.5) / m_scaleY);
 }
 
 double CZoomPickerCtrl::ImagePosition(double display) const {
@@ -153,9 +207,11 @@ void CZoomPickerCtrl::mousePressEvent(QMouseEvent* event) {
     InitialiseScale();
     releaseMouse();
     if (m_scaleX == 0 || m_scaleY == 0) return;
-    const QPointF d = DisplayPosition(PixelUnder(event));
-    // The white margin beside the bitmap holds no image position.
-    if (d.x() < 0 || d.y() < 0 || d.x() >= m_bitmapWidth || d.y() >= m_bitmapHeight) return;
+    const Stretch stretch = CurrentStretch();
+    const QPoint pixel = Screen().PixelUnder(CScreenPixels::PointerPosition(*this, *event));
+    // Beside the copy lies the white margin: no image position.
+    if (!stretch.drawn || !stretch.target.contains(pixel)) return;
+    const QPointF d = DisplayPosition(stretch, QPointF(pixel) + QPointF(0.5, 0.5));
     m_pickedX = ImagePosition(d.x());
     m_pickedY = ImagePosition(d.y());
     PostMessageTo(parentWidget(), msg::WM_APP_POINT_PICKED, 0, 0);

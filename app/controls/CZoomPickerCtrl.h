@@ -1,19 +1,29 @@
 #pragma once
 // CZoomPickerCtrl: the magnifier of the point-picking dialog. It shows a region of the view's
 // display bitmap stretched over the whole control, widened or heightened about its centre so
-// that the pixels stay square, and picks the image position of the centre of the control pixel
-// under a click:
-//   picked = (region left + (mouse + 0.5) / scale) * reduction factor - 0.5   (per axis)
-// in image pixels, x to the right, y downwards, whole values at pixel centres, so that a click
-// at 1:1 picks the centre of the pixel under it. The control then
-// posts WM_APP_POINT_PICKED (0, 0) to its parent, which reads GetPickedX/GetPickedY.
-// Region and display bitmap are in display-bitmap pixels; scale is control pixels per display
-// pixel. Clicks on the white margin beside the bitmap pick nothing.
+// that the pixels stay square, and picks the image position of the centre of the screen pixel
+// under a click.
+// Units: the control works in screen pixels (CScreenPixels), so that on a scaled display every
+// screen pixel shows one display pixel and a click keeps the screen pixel it hit. Region and
+// display bitmap are in display-bitmap pixels; scale is screen pixels per display pixel.
+// One stretch, computed in one place, serves both the drawing and the pick: it copies the
+// region's part inside the bitmap (source) onto the part of the control it covers (target),
+// and screen position s shows display position
+//   source left + (s - target left) * source width / target width      (per axis).
+// The screen pixel with centre c shows display pixel floor(display position of c), and a click
+// there picks
+//   picked = display position of c * reduction factor - 0.5
+// in image pixels, x to the right, y downwards, whole values at pixel centres: the pick lies in
+// the image pixel drawn under the pointer. The control then posts WM_APP_POINT_PICKED (0, 0)
+// to its parent, which reads GetPickedX/GetPickedY. Clicks beside the target (the white
+// margin where the region leaves the bitmap) pick nothing.
 
 #include <QImage>
 #include <QRect>
 #include <QWidget>
 #include <functional>
+
+#include "CScreenPixels.h"
 
 class QLabel;
 
@@ -51,9 +61,25 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    // The stretched copy: display pixels of the bitmap onto screen pixels of the control.
+    // When nothing of the region lies in the bitmap, nothing is drawn and the rectangles are
+    // the whole region and the control, which still give the position under the pointer.
+    struct Stretch {
+        QRect source;  // display pixels
+        QRect target;  // screen pixels
+        bool drawn = false;
+    };
+    Stretch CurrentStretch() const;
+    // The display-bitmap position shown at a screen position (one axis).
+    static double DisplayAt(double screen, int sourceStart, int sourceLength, int targetStart,
+                            int targetLength);
+    QPointF DisplayPosition(const Stretch& stretch, QPointF screen) const;
+    // The control as it is drawn: white, and the stretched region.
+    QImage Render(const Stretch& stretch, QSize size) const;
+
+    // The screen pixels of the control: as last painted, or as its window places it.
+    CScreenPixels Screen() const;
     void ClearTexts();
-    // The display-bitmap position of the centre of a control pixel.
-    QPointF DisplayPosition(QPoint control) const;
     // A display-bitmap coordinate in image pixels, whole values at pixel centres.
     double ImagePosition(double display) const;
 
@@ -68,4 +94,6 @@ private:
     int m_bitmapWidth = 0, m_bitmapHeight = 0;
     double m_scaleX = 1.0, m_scaleY = 1.0;
     double m_factor = 1.0;
+    bool m_painted = false;
+    CScreenPixels m_screen;
 };

@@ -23,7 +23,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : CModalDialog(parent), m_version(new QLab
     bold.setBold(true);
     text->setFont(bold);
     auto* picture = new QLabel(this);
-    picture->setPixmap(CToolBarImages::RectificationPicture(220, 90));
+    picture->setPixmap(CToolBarImages::RectificationPicture(220, 90, devicePixelRatioF()));
     picture->setAlignment(Qt::AlignCenter);
     m_version->setObjectName(QStringLiteral("1068"));
 

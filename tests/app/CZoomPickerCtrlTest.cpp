@@ -1,6 +1,7 @@
 // The magnifier: region fitting, the stretched copy, and the picked image position.
 #include <QLabel>
 #include <QTest>
+#include <cmath>
 
 #include "AppTestSupport.h"
 #include "CPostedEvents.h"
@@ -92,23 +93,27 @@ TEST_F(ZoomPickerTest, RegionIsFittedToTheControlAndAClickPicksThePixelDrawnUnde
         // The centre of display pixel (dx, dy) in the control shows that pixel, and a click
         // there picks the image position of the clicked control pixel's centre, whole values at
         // image pixel centres.
+        const bool inBitmap = c.fitted.left() >= 0 && c.fitted.top() >= 0 &&
+                              c.fitted.right() < 200 && c.fitted.bottom() < 100;
         for (const QPoint d : {QPoint(c.left + 1, c.top + 1), QPoint(c.right - 1, c.bottom - 1)}) {
             const int cx = int((d.x() + 0.5 - c.fitted.left()) * c.scaleX);
             const int cy = int((d.y() + 0.5 - c.fitted.top()) * c.scaleY);
-            EXPECT_EQ(shown.pixel(cx, cy), qRgb(d.x(), d.y(), 7)) << c.what;
+            const QRgb drawn = shown.pixel(cx, cy);
+            EXPECT_EQ(drawn, qRgb(d.x(), d.y(), 7)) << c.what;
             const int before = m_parent.picks;
             Click(cx, cy);
             EXPECT_EQ(m_parent.picks, before + 1) << c.what;
-            const double px = (c.fitted.left() + (cx + 0.5) / c.scaleX) * c.factor - 0.5;
-            const double py = (c.fitted.top() + (cy + 0.5) / c.scaleY) * c.factor - 0.5;
-            // The same arithmetic in the same order: equal to the last bit.
-            EXPECT_DOUBLE_EQ(m_picker->GetPickedX(), px) << c.what;
-            EXPECT_DOUBLE_EQ(m_picker->GetPickedY(), py) << c.what;
-            // Within the pixel: less than half a display pixel from its centre.
-            const double centreX = (d.x() + 0.5) * c.factor - 0.5;
-            const double centreY = (d.y() + 0.5) * c.factor - 0.5;
-            EXPECT_LT(std::abs(m_picker->GetPickedX() - centreX), 0.5 * c.factor);
-            EXPECT_LT(std::abs(m_picker->GetPickedY() - centreY), 0.5 * c.factor);
+            // Within the pixel drawn under the click: its display position lies in that pixel.
+            const double displayX = (m_picker->GetPickedX() + 0.5) / c.factor;
+            const double displayY = (m_picker->GetPickedY() + 0.5) / c.factor;
+            EXPECT_EQ(int(std::floor(displayX)), qRed(drawn)) << c.what;
+            EXPECT_EQ(int(std::floor(displayY)), qGreen(drawn)) << c.what;
+            // A region inside the bitmap is drawn over the whole control at the scales: the
+            // click's centre at left + (c + 0.5) / scale (1e-9: the same ratio, other rounding).
+            if (inBitmap) {
+                EXPECT_NEAR(displayX, c.fitted.left() + (cx + 0.5) / c.scaleX, 1e-9) << c.what;
+                EXPECT_NEAR(displayY, c.fitted.top() + (cy + 0.5) / c.scaleY, 1e-9) << c.what;
+            }
         }
     }
 }
@@ -138,6 +143,15 @@ TEST_F(ZoomPickerTest, TheWhiteMarginPicksNothing) {
     EXPECT_EQ(m_parent.picks, 0);
     Click(100, 200);
     EXPECT_EQ(m_parent.picks, 1);
+}
+
+TEST_F(ZoomPickerTest, ABitmapOfAnotherPixelFormatShowsTheSame) {
+    // Across the bitmap's edge, so that the copy starts inside the control.
+    ASSERT_EQ(m_picker->SetSource(&m_bitmap, 150, 60, 230, 140, 1.0, 200, 100), 1);
+    const QImage fromRgb32 = m_picker->grab().toImage();
+    const QImage rgb888 = m_bitmap.convertToFormat(QImage::Format_RGB888);
+    ASSERT_EQ(m_picker->SetSource(&rgb888, 150, 60, 230, 140, 1.0, 200, 100), 1);
+    EXPECT_EQ(m_picker->grab().toImage(), fromRgb32);
 }
 
 TEST_F(ZoomPickerTest, MouseMoveShowsThePositionAndLeavingClearsIt) {

@@ -15,6 +15,7 @@
 #include "RasterTypes.h"
 #include "controls/CListCtrlEx.h"
 #include "dialogs/CKoordinatenDlg.h"
+#include "dialogs/CPunktbezeichnungDlg.h"
 
 namespace {
 
@@ -32,7 +33,8 @@ protected:
         });
     }
     void TearDown() override {
-        CTesseloDoc::SetPointNameAsker({});
+        // The program's own asker again, for the tests that follow.
+        CPunktbezeichnungDlg::InstallAsPointNameAsker();
         AppTest::TearDown();
     }
 

@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMessageBox>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -562,15 +561,14 @@ TEST_F(ErgebnisseAusgleichDlgTest, EveryWayOfLeavingASizeFieldCountsWhatWasTyped
 static QString PillowDpi(const QString& path) {
     const std::string python = external::PillowPython();
     if (python.empty()) return QString();
-    QProcess pillow;
-    pillow.start(QString::fromStdString(python),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("import sys; from PIL import Image; "
-                                 "d = Image.open(sys.argv[1]).info.get('dpi'); "
-                                 "print('%d %d' % (round(d[0]), round(d[1])) if d else '')"),
-                  path});
-    pillow.waitForFinished();
-    return QString::fromUtf8(pillow.readAllStandardOutput()).trimmed();
+    const std::string script =
+        "import sys; from PIL import Image; "
+        "d = Image.open(sys.argv[1]).info.get('dpi'); "
+        "print('%d %d' % (round(d[0]), round(d[1])) if d else '')";
+    return QString::fromStdString(
+               external::Output(python + " -c " + external::Quote(script) + " " +
+                                external::Quote(QFile::encodeName(path).toStdString())))
+        .trimmed();
 }
 
 TEST_F(ErgebnisseAusgleichDlgTest, TheTargetCarriesTheResolutionOfItsScaleWhicheverWayItWasSized) {

@@ -17,6 +17,7 @@
 #include "SyntheticFacade.h"
 #include "controls/CNumEdit.h"
 #include "dialogs/CErgebnisseAusgleichDlg.h"
+#include "dialogs/CPunktbezeichnungDlg.h"
 
 class RectifyChainFixture : public AppTest {
 protected:
@@ -34,7 +35,8 @@ protected:
     }
 
     void TearDown() override {
-        CTesseloDoc::SetPointNameAsker({});
+        // The program's own asker again, for the tests that follow.
+        CPunktbezeichnungDlg::InstallAsPointNameAsker();
         AppTest::TearDown();
     }
 

@@ -389,7 +389,7 @@ TEST_F(ViewTest, TheMiddleButtonKeepsTheGrabbedPointUnderTheMouse) {
     // The program's own pan cursor.
     EXPECT_EQ(view->viewport()->cursor().shape(), Qt::BitmapCursor);
     EXPECT_EQ(view->viewport()->cursor().hotSpot(),
-              CMeasureCursors::Cursor(CMeasureCursors::kPan).hotSpot());
+              CMeasureCursors::Cursor(CMeasureCursors::kPan, view->devicePixelRatioF()).hotSpot());
     Mouse(view, QEvent::MouseMove, {130, 80}, Qt::NoButton, Qt::MiddleButton);
     EXPECT_EQ(h->value(), start.x() - 30);
     EXPECT_EQ(v->value(), start.y() + 20);

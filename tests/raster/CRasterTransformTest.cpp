@@ -434,7 +434,7 @@ std::vector<std::pair<double, double>> ToolResolutions(codectest::Tool tool, con
     if (tool == codectest::Tool::ImageMagick) {
         std::string command = external::kIdentify + " -units PixelsPerInch -format '%x %y\\n'";
         for (const std::string& file : files) command += " " + codectest::Quote(file);
-        ok = std::system((command + " > " + codectest::Quote(out) + " 2>/dev/null").c_str()) == 0;
+        ok = external::System(command + " > " + codectest::Quote(out) + " 2>/dev/null") == 0;
     } else {
         std::vector<std::string> args = {out};
         args.insert(args.end(), files.begin(), files.end());

@@ -276,7 +276,7 @@ inline bool HaveTool(Tool tool) {
                                      : !external::PillowPython().empty();
 }
 
-inline std::string Quote(const std::string& s) { return "'" + s + "'"; }
+inline std::string Quote(const std::string& s) { return external::Quote(s); }
 
 // Runs a Python snippet under the Pillow interpreter; arguments reach it as sys.argv[1:].
 inline bool RunPillow(const std::string& dir, const std::string& script,
@@ -300,9 +300,8 @@ inline bool ToolToRgba(Tool tool, const std::string& dir, const std::string& fil
         // ImageMagick 6 hands out rows in file order and records the orientation (TGA).
         ok = external::Run(external::kConvert + " " + in +
                            " -auto-orient -depth 8 rgba:" + Quote(raw)) &&
-             std::system((external::kIdentify + " -format '%w %h' " + in + " > " + Quote(dims) +
-                          " 2>/dev/null")
-                             .c_str()) == 0;
+             external::System(external::kIdentify + " -format '%w %h' " + in + " > " + Quote(dims) +
+                              " 2>/dev/null") == 0;
     } else {
         ok = RunPillow(dir,
                        "import sys\nfrom PIL import Image\n"
