@@ -180,7 +180,8 @@ private:
 // Processor seconds of a command's process; negative when it failed.
 inline double RunCommand(const std::string& command) {
     const double start = ChildrenCpuSeconds();
-    const int status = std::system(command.c_str());
+    // In the C locale, whatever the developer's is.
+    const int status = std::system(("export LC_ALL=C; " + command).c_str());
     return status == 0 ? ChildrenCpuSeconds() - start : -1.0;
 }
 

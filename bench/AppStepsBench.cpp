@@ -127,7 +127,7 @@ Fixture& GetFixture() {
 
 double PillowSeconds(const Fixture& f, const std::string& arguments) {
     const std::string command =
-        "/usr/bin/python3 '" + f.pillowScript.toStdString() + "' " + arguments;
+        "LC_ALL=C /usr/bin/python3 '" + f.pillowScript.toStdString() + "' " + arguments;
     FILE* child = popen(command.c_str(), "r");
     if (!child) return -1.0;
     double seconds = -1.0;

@@ -123,7 +123,8 @@ bool WritePpm(const std::filesystem::path& path) {
 void TimeCommand(benchmark::State& state, const std::string& command) {
     for (auto _ : state) {
         const double start = ChildrenCpuSeconds();
-        const int status = std::system(command.c_str());
+        // The peers run in the C locale, whatever the developer's is.
+        const int status = std::system(("export LC_ALL=C; " + command).c_str());
         const double end = ChildrenCpuSeconds();
         if (status != 0) {
             state.SkipWithError("command failed");
