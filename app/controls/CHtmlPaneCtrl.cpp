@@ -7,33 +7,37 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "CScreenPictures.h"
+
 namespace {
 
 // Rules with a colour are shown as images of this scheme: "swatch:RRGGBB/WxH", or
 // "swatch:frame/WxH" for the shaded frame of a rule without colour.
 constexpr const char* kSwatchScheme = "swatch";
 
-QImage Swatch(const QString& spec) {
+// The swatch of a spec, drawn for the device pixel ratio.
+QImage Swatch(const QString& spec, qreal ratio) {
     static const QRegularExpression kSpec(QStringLiteral("^(frame|[0-9A-Fa-f]{6})/(\\d+)x(\\d+)$"));
     const QRegularExpressionMatch m = kSpec.match(spec);
     if (!m.hasMatch()) return {};
     const int w = qBound(1, m.captured(2).toInt(), 1000);
     const int h = qBound(1, m.captured(3).toInt(), 1000);
-    QImage image(w, h, QImage::Format_RGB32);
-    if (m.captured(1) == QLatin1String("frame")) {
-        // A rule without colour: a sunken frame, shadow top-left and highlight bottom-right.
-        image.fill(QColor(0, 0, 0));
-        QPainter p(&image);
-        p.setPen(QColor(0x80, 0x80, 0x80));
-        p.drawLine(0, 0, w - 1, 0);
-        p.drawLine(0, 0, 0, h - 1);
-        p.setPen(QColor(0xFF, 0xFF, 0xFF));
-        p.drawLine(w - 1, 1, w - 1, h - 1);
-        p.drawLine(1, h - 1, w - 1, h - 1);
-    } else {
-        image.fill(QColor(QLatin1Char('#') + m.captured(1)));
-    }
-    return image;
+    const bool frame = m.captured(1) == QLatin1String("frame");
+    const QColor colour = frame ? QColor(0, 0, 0) : QColor(QLatin1Char('#') + m.captured(1));
+    return CScreenPictures::Picture(QSize(w, h), ratio,
+                                    [&](QPainter& p) {
+                                        p.fillRect(QRect(0, 0, w, h), colour);
+                                        if (!frame) return;
+                                        // A rule without colour: a sunken frame, shadow top-left
+                                        // and highlight bottom-right.
+                                        const QColor shadow(0x80, 0x80, 0x80),
+                                            highlight(0xFF, 0xFF, 0xFF);
+                                        p.fillRect(QRect(0, 0, w, 1), shadow);
+                                        p.fillRect(QRect(0, 0, 1, h), shadow);
+                                        p.fillRect(QRect(w - 1, 1, 1, h - 1), highlight);
+                                        p.fillRect(QRect(1, h - 1, w - 1, 1), highlight);
+                                    })
+        .toImage();
 }
 
 }  // namespace
@@ -119,7 +123,7 @@ void CHtmlPaneCtrl::WriteHtmlToDocument() { setHtml(DisplayCopy(m_pendingHtml));
 
 QVariant CHtmlPaneCtrl::loadResource(int type, const QUrl& name) {
     if (type == QTextDocument::ImageResource && name.scheme() == QLatin1String(kSwatchScheme)) {
-        return Swatch(name.path());
+        return Swatch(name.path(), viewport()->devicePixelRatioF());
     }
     return QTextBrowser::loadResource(type, name);
 }

@@ -5,6 +5,8 @@
 #include <QPixmap>
 #include <cmath>
 
+#include "CScreenPictures.h"
+
 namespace {
 
 constexpr int kSize = 32;
@@ -49,11 +51,8 @@ void DrawGlass(QPainter& p) {
 
 QPixmap Paint(int id, qreal ratio) {
     // Drawn in the 32 x 32 design's units, scaled to the screen's pixels.
-    const int side = int(std::ceil(kSize * ratio));
-    QPixmap pixmap(side, side);
-    pixmap.fill(Qt::transparent);
+    QPixmap pixmap = CScreenPictures::Blank(QSize(kSize, kSize), ratio);
     QPainter p(&pixmap);
-    p.scale(ratio, ratio);
     switch (id) {
         case CMeasureCursors::kControlPoints: {
             DrawGlass(p);
@@ -130,7 +129,6 @@ QPixmap Paint(int id, qreal ratio) {
             return QPixmap();
     }
     p.end();
-    pixmap.setDevicePixelRatio(ratio);
     return pixmap;
 }
 

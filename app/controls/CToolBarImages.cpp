@@ -1,15 +1,12 @@
 #include "CToolBarImages.h"
 
-#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPolygonF>
-#include <QScreen>
-#include <algorithm>
 #include <cmath>
-#include <vector>
 
+#include "CScreenPictures.h"
 #include "CommandIds.h"
 
 namespace {
@@ -234,30 +231,12 @@ void Draw(QPainter& p, int id, const Palette& c) {
     }
 }
 
-// A blank picture of width x height logical pixels at the device pixel ratio, and a painter
-// on it that draws in logical pixels.
-QPixmap Blank(int width, int height, qreal ratio) {
-    QPixmap pixmap(int(std::ceil(width * ratio)), int(std::ceil(height * ratio)));
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    return pixmap;
-}
-
 QPixmap Picture(int id, Mode mode, qreal ratio) {
-    QPixmap pixmap = Blank(CToolBarImages::kWidth, CToolBarImages::kHeight, ratio);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    Draw(p, id, ColoursFor(mode));
-    return pixmap;
-}
-
-// Ratio 1 and the device pixel ratios of the screens there are.
-std::vector<qreal> Ratios() {
-    std::vector<qreal> ratios = {1.0};
-    for (const QScreen* screen : QGuiApplication::screens())
-        if (std::find(ratios.begin(), ratios.end(), screen->devicePixelRatio()) == ratios.end())
-            ratios.push_back(screen->devicePixelRatio());
-    return ratios;
+    return CScreenPictures::Picture(QSize(CToolBarImages::kWidth, CToolBarImages::kHeight), ratio,
+                                    [&](QPainter& p) {
+                                        p.setRenderHint(QPainter::Antialiasing);
+                                        Draw(p, id, ColoursFor(mode));
+                                    });
 }
 
 bool HasPicture(int id) {
@@ -293,7 +272,7 @@ bool HasPicture(int id) {
 QIcon CToolBarImages::Icon(int id) {
     if (!HasPicture(id)) return QIcon();
     QIcon icon;
-    for (const qreal ratio : Ratios()) {
+    for (const qreal ratio : CScreenPictures::Ratios()) {
         icon.addPixmap(Picture(id, Mode::Normal, ratio), QIcon::Normal);
         icon.addPixmap(Picture(id, Mode::Hot, ratio), QIcon::Active);
         icon.addPixmap(Picture(id, Mode::Disabled, ratio), QIcon::Disabled);
@@ -318,7 +297,7 @@ QIcon CToolBarImages::ProgramIcon() {
 }
 
 QPixmap CToolBarImages::RectificationPicture(int width, int height, qreal ratio) {
-    QPixmap pixmap = Blank(width, height, ratio);
+    QPixmap pixmap = CScreenPictures::Blank(QSize(width, height), ratio);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     const double w = width, h = height;

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "CScreenPictures.h"
+
 namespace {
 
 constexpr int kSize = 96;
@@ -30,34 +32,34 @@ void Arrow(QPainter& p, QPointF from, QPointF to, const QString& label, QPointF 
     p.drawText(QPointF(std::min(labelAt.x(), right), labelAt.y()), label);
 }
 
-// The axes of one system; kind 0 the screen, 1 the 2D, 2 the 3D reference system.
-QPixmap Axes(int kind) {
-    QPixmap pixmap(kSize, kSize);
-    pixmap.fill(Qt::white);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(Qt::black, 1.5));
-    if (kind == 0) {
-        const QPointF o(16, 16);
-        Arrow(p, o, {84, 16}, QStringLiteral("X1"), {66, 32});
-        Arrow(p, o, {16, 84}, QStringLiteral("Y1"), {24, 84});
-    } else if (kind == 1) {
-        const QPointF o(16, 80);
-        Arrow(p, o, {84, 80}, AxisName(QT_TRANSLATE_NOOP("CInfoDlg", "Rechts")), {42, 74});
-        Arrow(p, o, {16, 12}, AxisName(QT_TRANSLATE_NOOP("CInfoDlg", "Hoch")), {22, 22});
-    } else {
-        const QPointF o(24, 76);
-        Arrow(p, o, {88, 76}, AxisName(QT_TRANSLATE_NOOP("CInfoDlg", "Ost")), {66, 92});
-        Arrow(p, o, {60, 44}, AxisName(QT_TRANSLATE_NOOP("CInfoDlg", "Nord")), {62, 42});
-        Arrow(p, o, {24, 10}, AxisName(QT_TRANSLATE_NOOP("CInfoDlg", "H")), {30, 18});
-    }
-    return pixmap;
+// The axes of one system, for the device pixel ratio; kind 0 the screen, 1 the 2D, 2 the 3D
+// reference system.
+QPixmap Axes(int kind, qreal ratio) {
+    return CScreenPictures::Picture(QSize(kSize, kSize), ratio, [kind](QPainter& p) {
+        p.fillRect(QRect(0, 0, kSize, kSize), Qt::white);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(Qt::black, 1.5));
+        if (kind == 0) {
+            const QPointF o(16, 16);
+            Arrow(p, o, {84, 16}, QStringLiteral("X1"), {66, 32});
+            Arrow(p, o, {16, 84}, QStringLiteral("Y1"), {24, 84});
+        } else if (kind == 1) {
+            const QPointF o(16, 80);
+            Arrow(p, o, {84, 80}, AxisName(QT_TRANSLATE_NOOP("CInfoDlg", "Rechts")), {42, 74});
+            Arrow(p, o, {16, 12}, AxisName(QT_TRANSLATE_NOOP("CInfoDlg", "Hoch")), {22, 22});
+        } else {
+            const QPointF o(24, 76);
+            Arrow(p, o, {88, 76}, AxisName(QT_TRANSLATE_NOOP("CInfoDlg", "Ost")), {66, 92});
+            Arrow(p, o, {60, 44}, AxisName(QT_TRANSLATE_NOOP("CInfoDlg", "Nord")), {62, 42});
+            Arrow(p, o, {24, 10}, AxisName(QT_TRANSLATE_NOOP("CInfoDlg", "H")), {30, 18});
+        }
+    });
 }
 
 QLabel* Picture(int kind, const char* id, QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setObjectName(QLatin1String(id));
-    label->setPixmap(Axes(kind));
+    label->setPixmap(Axes(kind, parent->devicePixelRatioF()));
     return label;
 }
 

@@ -6,6 +6,8 @@
 #include <QPolygonF>
 #include <QPushButton>
 
+#include "CScreenPictures.h"
+
 namespace {
 constexpr int kFlagWidth = 32;
 constexpr int kFlagHeight = 20;
@@ -51,32 +53,30 @@ void CSpracheDlg::OnEnglish() {
     accept();
 }
 
-QPixmap CSpracheDlg::GermanFlag() {
-    QPixmap flag(kFlagWidth, kFlagHeight);
-    QPainter p(&flag);
-    const int stripe = kFlagHeight / 3;
-    p.fillRect(0, 0, kFlagWidth, stripe, Qt::black);
-    p.fillRect(0, stripe, kFlagWidth, stripe, QColor(221, 0, 0));
-    p.fillRect(0, 2 * stripe, kFlagWidth, kFlagHeight - 2 * stripe, QColor(255, 206, 0));
-    return flag;
+QIcon CSpracheDlg::GermanFlag() {
+    return CScreenPictures::Icon(QSize(kFlagWidth, kFlagHeight), [](QPainter& p) {
+        const int stripe = kFlagHeight / 3;
+        p.fillRect(0, 0, kFlagWidth, stripe, Qt::black);
+        p.fillRect(0, stripe, kFlagWidth, stripe, QColor(221, 0, 0));
+        p.fillRect(0, 2 * stripe, kFlagWidth, kFlagHeight - 2 * stripe, QColor(255, 206, 0));
+    });
 }
 
-QPixmap CSpracheDlg::BritishFlag() {
-    QPixmap flag(kFlagWidth, kFlagHeight);
-    QPainter p(&flag);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor blue(1, 33, 105), red(200, 16, 46);
-    const double w = kFlagWidth, h = kFlagHeight;
-    p.fillRect(flag.rect(), blue);
-    p.setPen(QPen(Qt::white, 4));
-    p.drawLine(QPointF(0, 0), QPointF(w, h));
-    p.drawLine(QPointF(w, 0), QPointF(0, h));
-    p.setPen(QPen(red, 1.5));
-    p.drawLine(QPointF(0, 0), QPointF(w, h));
-    p.drawLine(QPointF(w, 0), QPointF(0, h));
-    p.fillRect(QRectF(w / 2 - 3.5, 0, 7, h), Qt::white);
-    p.fillRect(QRectF(0, h / 2 - 3.5, w, 7), Qt::white);
-    p.fillRect(QRectF(w / 2 - 2, 0, 4, h), red);
-    p.fillRect(QRectF(0, h / 2 - 2, w, 4), red);
-    return flag;
+QIcon CSpracheDlg::BritishFlag() {
+    return CScreenPictures::Icon(QSize(kFlagWidth, kFlagHeight), [](QPainter& p) {
+        p.setRenderHint(QPainter::Antialiasing);
+        const QColor blue(1, 33, 105), red(200, 16, 46);
+        const double w = kFlagWidth, h = kFlagHeight;
+        p.fillRect(QRectF(0, 0, w, h), blue);
+        p.setPen(QPen(Qt::white, 4));
+        p.drawLine(QPointF(0, 0), QPointF(w, h));
+        p.drawLine(QPointF(w, 0), QPointF(0, h));
+        p.setPen(QPen(red, 1.5));
+        p.drawLine(QPointF(0, 0), QPointF(w, h));
+        p.drawLine(QPointF(w, 0), QPointF(0, h));
+        p.fillRect(QRectF(w / 2 - 3.5, 0, 7, h), Qt::white);
+        p.fillRect(QRectF(0, h / 2 - 3.5, w, 7), Qt::white);
+        p.fillRect(QRectF(w / 2 - 2, 0, 4, h), red);
+        p.fillRect(QRectF(0, h / 2 - 2, w, 4), red);
+    });
 }

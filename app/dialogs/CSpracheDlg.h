@@ -2,6 +2,8 @@
 // CSpracheDlg: the first-start language choice, one flag button per language.
 // Result: -1 none (closed without a choice), 0 German, 1 English.
 
+#include <QIcon>
+
 #include "CModalDialog.h"
 
 class QPushButton;
@@ -16,9 +18,9 @@ public:
     void OnGerman();
     void OnEnglish();
 
-    // The flags of the two buttons, 32 x 20 pixels.
-    static QPixmap GermanFlag();
-    static QPixmap BritishFlag();
+    // The flags of the two buttons, 32 x 20 logical pixels, with pictures for the screens.
+    static QIcon GermanFlag();
+    static QIcon BritishFlag();
 
 private:
     QPushButton* m_english;

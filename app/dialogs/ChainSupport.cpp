@@ -2,11 +2,11 @@
 
 #include <QLineEdit>
 #include <QPainter>
-#include <QPixmap>
 
 #include "CMainFrame.h"
 #include "CNumberText.h"
 #include "CPostedEvents.h"
+#include "CScreenPictures.h"
 #include "CTesseloApp.h"
 #include "CommandIds.h"
 #include "UserInterface.h"
@@ -15,32 +15,30 @@
 namespace chain {
 namespace {
 
+constexpr QSize kMarkSize(16, 16);
+
 // A 16 x 16 point mark: a small ring with a centre dot, optionally crossed out in red.
 QIcon PointMark(bool crossedOut) {
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(0, 0, 160), 1.5));
-    painter.drawEllipse(QRectF(3.5, 3.5, 9, 9));
-    painter.setBrush(QColor(0, 0, 160));
-    painter.drawEllipse(QRectF(7, 7, 2, 2));
-    if (crossedOut) {
-        painter.setPen(QPen(QColor(200, 0, 0), 2));
-        painter.drawLine(QPointF(2, 2), QPointF(14, 14));
-        painter.drawLine(QPointF(14, 2), QPointF(2, 14));
-    }
-    return QIcon(pixmap);
+    return CScreenPictures::Icon(kMarkSize, [crossedOut](QPainter& painter) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor(0, 0, 160), 1.5));
+        painter.drawEllipse(QRectF(3.5, 3.5, 9, 9));
+        painter.setBrush(QColor(0, 0, 160));
+        painter.drawEllipse(QRectF(7, 7, 2, 2));
+        if (crossedOut) {
+            painter.setPen(QPen(QColor(200, 0, 0), 2));
+            painter.drawLine(QPointF(2, 2), QPointF(14, 14));
+            painter.drawLine(QPointF(14, 2), QPointF(2, 14));
+        }
+    });
 }
 
 QIcon CrossMark() {
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setPen(QPen(QColor(0, 0, 160), 2));
-    painter.drawLine(QPointF(8, 2), QPointF(8, 14));
-    painter.drawLine(QPointF(2, 8), QPointF(14, 8));
-    return QIcon(pixmap);
+    return CScreenPictures::Icon(kMarkSize, [](QPainter& painter) {
+        painter.setPen(QPen(QColor(0, 0, 160), 2));
+        painter.drawLine(QPointF(8, 2), QPointF(8, 14));
+        painter.drawLine(QPointF(2, 8), QPointF(14, 8));
+    });
 }
 
 }  // namespace

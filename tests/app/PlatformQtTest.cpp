@@ -324,6 +324,6 @@ TEST(SpracheDlg, ResultOfEachWayOut) {
     EXPECT_EQ(english.result(), QDialog::Accepted);
     EXPECT_EQ(closed.Result(), -1);
     EXPECT_EQ(closed.result(), QDialog::Rejected);
-    EXPECT_EQ(CSpracheDlg::GermanFlag().size(), QSize(32, 20));
-    EXPECT_EQ(CSpracheDlg::BritishFlag().size(), QSize(32, 20));
+    EXPECT_TRUE(CSpracheDlg::GermanFlag().availableSizes().contains(QSize(32, 20)));
+    EXPECT_TRUE(CSpracheDlg::BritishFlag().availableSizes().contains(QSize(32, 20)));
 }

@@ -1,11 +1,14 @@
 // The view on a scaled screen: 100 % is one image pixel a screen pixel, a drag's corners and
 // a crop's edges are the screen pixels under the pointer, the magnifier opened from the view
 // picks inside the pixel drawn under the pointer, a marker sits on the picked pixel, and
-// cursors and tool-bar pictures are drawn for the screen. Runs at the process's device pixel
-// ratio (again at 1.5 and 2 under ctest).
+// cursors, tool-bar, dialog and pane pictures are drawn for the screen. Runs at the process's
+// device pixel ratio (again at 1.5 and 2 under ctest).
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QTextDocument>
 
 #include "AppTestSupport.h"
 #include "CMainFrame.h"
@@ -14,11 +17,15 @@
 #include "CTesseloView.h"
 #include "CommandIds.h"
 #include "ScreenPixelsSupport.h"
+#include "controls/CHtmlPaneCtrl.h"
 #include "controls/CMeasureCursors.h"
 #include "controls/CToolBarImages.h"
 #include "controls/CZoomPickerCtrl.h"
+#include "dialogs/CInfoDlg.h"
 #include "dialogs/CPunktAuswaehlenDlg.h"
 #include "dialogs/CPunktbezeichnungDlg.h"
+#include "dialogs/CSpracheDlg.h"
+#include "dialogs/ChainSupport.h"
 
 using namespace screenpixels;
 
@@ -276,7 +283,9 @@ TEST_F(ScaledScreenViewTest, CursorsAndToolBarPicturesAreDrawnForTheScreen) {
         const QPoint hot(int(std::floor((c.design.x() + 0.5) * d)),
                          int(std::floor((c.design.y() + 0.5) * d)));
         EXPECT_EQ(cursor.hotSpot(), hot);
-        if (c.hairs) EXPECT_EQ(picture.toImage().pixel(hot), qRgb(0, 0, 0));
+        if (c.hairs) {
+            EXPECT_EQ(picture.toImage().pixel(hot), qRgb(0, 0, 0));
+        }
     }
     const QSize device(int(std::ceil(32 * d)), int(std::ceil(30 * d)));
     for (const int id : {cmd::ID_FILE_OPEN, cmd::ID_ZOOM_IN, cmd::ID_TOOL_CROP}) {
@@ -287,6 +296,48 @@ TEST_F(ScaledScreenViewTest, CursorsAndToolBarPicturesAreDrawnForTheScreen) {
         const QPixmap shown = icon.pixmap(QSize(32, 30), d);
         EXPECT_EQ(shown.size(), device);
         EXPECT_EQ(shown.devicePixelRatio(), d);
+    }
+}
+
+// What a button, a label, a list row and the assistant pane are handed to show: d times the
+// picture's logical size in pixels, and its logical size.
+TEST_F(ScaledScreenViewTest, DialogAndPanePicturesAreDrawnForTheScreen) {
+    const qreal d = m_view->devicePixelRatioF();
+    CSpracheDlg language;
+    CInfoDlg info;
+    CHtmlPaneCtrl pane;
+    const auto onButton = [&](const char* id) {
+        const QPushButton* button = language.findChild<QPushButton*>(id);
+        return button->icon().pixmap(button->iconSize(), d);
+    };
+    const auto onLabel = [&](const char* id) { return info.findChild<QLabel*>(id)->pixmap(); };
+    const auto inRow = [&](const QIcon& icon) { return icon.pixmap(QSize(16, 16), d); };
+    const auto inPane = [&](const char* url) {
+        return QPixmap::fromImage(
+            pane.document()->resource(QTextDocument::ImageResource, QUrl(url)).value<QImage>());
+    };
+    const struct {
+        const char* what;
+        QSize logical;
+        QPixmap shown;
+    } pictures[] = {
+        {"German flag", {32, 20}, onButton("1045")},
+        {"British flag", {32, 20}, onButton("1046")},
+        {"screen axes", {96, 96}, onLabel("144")},
+        {"2D axes", {96, 96}, onLabel("145")},
+        {"3D axes", {96, 96}, onLabel("146")},
+        {"crossed-out point mark", {16, 16}, inRow(chain::PointMarkImages()[0])},
+        {"point mark", {16, 16}, inRow(chain::PointMarkImages()[1])},
+        {"cross mark", {16, 16}, inRow(chain::CrossMarkImages()[0])},
+        {"coloured rule", {10, 10}, inPane("swatch:00FF00/10x10")},
+        {"rule without colour", {20, 2}, inPane("swatch:frame/20x2")},
+    };
+    for (const auto& p : pictures) {
+        SCOPED_TRACE(p.what);
+        EXPECT_EQ(p.shown.size(), QSize(int(std::ceil(p.logical.width() * d)),
+                                        int(std::ceil(p.logical.height() * d))))
+            << p.shown.width() << " x " << p.shown.height() << " pixels";
+        EXPECT_EQ(p.shown.deviceIndependentSize(), QSizeF(p.logical));
     }
 }
 
