@@ -12,6 +12,7 @@
 #include "CRaster.h"
 #include "CRasterMemoryStream.h"
 #include "CodecTestSupport.h"
+#include "TempDir.h"
 #include "TiffTestSupport.h"
 
 namespace {
@@ -53,6 +54,48 @@ TEST(TifSparse, GdalsSparseFilesLoadAsGdalReadsThem) {
         }
         EXPECT_EQ(codectest::TopDownRgb(image), expected) << c.file;
         EXPECT_TRUE(messages.texts.empty()) << c.file << messages.texts.front();
+    }
+}
+
+// Writers leave the strips and tiles they have nothing for without bytes (offset and byte count
+// 0); libtiff refuses to read those, the decoder reads them as zero samples.
+TEST(TifDecoder, StripsAndTilesWithoutBytesReadAsZeroSamples) {
+    for (const bool tiled : {false, true}) {
+        TempDir dir;
+        const std::string path = dir.File("sparse.tif");
+        TIFF* tif = TIFFOpen(path.c_str(), "w");
+        ASSERT_NE(tif, nullptr);
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 64);
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 64);
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+        std::vector<uint8_t> block(64 * 16, 200);
+        if (tiled) {
+            TIFFSetField(tif, TIFFTAG_TILEWIDTH, 16);
+            TIFFSetField(tif, TIFFTAG_TILELENGTH, 16);
+            TIFFWriteEncodedTile(tif, 0, block.data(), 256);  // x 0-15, rows 0-15
+            TIFFWriteEncodedTile(tif, 5, block.data(), 256);  // x 16-31, rows 16-31
+        } else {
+            TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 16);
+            TIFFWriteEncodedStrip(tif, 2, block.data(), tmsize_t(block.size()));  // rows 32-47
+        }
+        TIFFClose(tif);
+
+        CRecordingUi recorder;
+        ScopedUi scoped(&recorder);
+        CRaster image;
+        ASSERT_TRUE(image.Load(path.c_str(), FORMAT_TIF)) << tiled << image.GetLastError();
+        for (uint32_t row = 0; row < 64; ++row) {
+            for (uint32_t x = 0; x < 64; ++x) {
+                const bool written = tiled ? (row < 16 && x < 16) || (row / 16 == 1 && x / 16 == 1)
+                                           : row / 16 == 2;
+                ASSERT_EQ(image.GetPixelIndex(x, 63 - row), written ? 200 : 0)
+                    << tiled << " " << x << "," << row;
+            }
+        }
+        EXPECT_TRUE(recorder.texts.empty()) << recorder.texts.front();
     }
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "CRaster.h"
+#include "CRasterMemoryStream.h"
 #include "CodecTestSupport.h"
 #include "UserInterface.h"
 
@@ -91,6 +93,13 @@ inline Bytes TiffOfBlocks(std::vector<TiffField> fields, const std::vector<Bytes
     fields.push_back({uint16_t(tiled ? 325 : 279), kTiffLong, n, place(counts)});
     AppendTiffDirectory(b, fields);
     return b;
+}
+
+// Decodes the bytes from memory; no bytes are a stream without a buffer.
+inline bool DecodeFromMemory(CRaster& image, std::vector<uint8_t> bytes, uint32_t id = FORMAT_TIF) {
+    CRasterMemoryStream stream(bytes.empty() ? nullptr : bytes.data(),
+                               static_cast<long>(bytes.size()));
+    return image.Decode(&stream, id);
 }
 
 // Records every message box instead of showing it.
