@@ -18,16 +18,10 @@
 namespace {
 
 using codectest::Fill;
+using codectest::MaxDifference;
 using codectest::TopDownRgba;
 
 using tifftest::DecodeFromMemory;
-
-int MaxDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
-    if (a.size() != b.size()) return 256;
-    int worst = 0;
-    for (size_t i = 0; i < a.size(); ++i) worst = std::max(worst, std::abs(a[i] - b[i]));
-    return worst;
-}
 
 struct DepthCase {
     const char* name;
