@@ -23,6 +23,7 @@
 #include "CTesseloApp.h"
 #include "FileChooser.h"
 #include "ModalRunner.h"
+#include "RasterTypes.h"
 #include "RegistrySettings.h"
 #include "UserInterface.h"
 
@@ -168,6 +169,19 @@ protected:
         ASSERT_TRUE(Start());
         m_doc = App()->OnFileNew();
         ASSERT_NE(m_doc, nullptr);
+    }
+
+    // Makes m_doc a 100 x 50 target in the system "Ost, Nord" whose extent runs from
+    // (1000, 2000) to (1100, 2050).
+    void MakeTarget100x50() {
+        m_doc->m_image.Create(100, 50, 24, FORMAT_UNKNOWN);
+        m_doc->m_isSource = 0;
+        m_doc->m_extentLeft = 1000;
+        m_doc->m_extentRight = 1100;
+        m_doc->m_extentBottom = 2000;
+        m_doc->m_extentTop = 2050;
+        m_doc->m_koosys = 3;
+        m_doc->m_is3D = 0;
     }
 
     CTesseloDoc* m_doc = nullptr;

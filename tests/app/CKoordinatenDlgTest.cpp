@@ -25,16 +25,9 @@ class CoordinatesDialogTest : public AppDocumentTest {
 protected:
     void SetUp() override {
         AppDocumentTest::SetUp();
-        // A 100 x 50 target whose point (px, py), as points are stored (whole values at pixel
-        // centres), lies at (1000.5 + px, 2049.5 - py).
-        m_doc->m_image.Create(100, 50, 24, FORMAT_UNKNOWN);
-        m_doc->m_isSource = 0;
-        m_doc->m_extentLeft = 1000;
-        m_doc->m_extentRight = 1100;
-        m_doc->m_extentBottom = 2000;
-        m_doc->m_extentTop = 2050;
-        m_doc->m_koosys = 3;
-        m_doc->m_is3D = 0;
+        // Its point (px, py), as points are stored (whole values at pixel centres), lies at
+        // (1000.5 + px, 2049.5 - py).
+        MakeTarget100x50();
         m_doc->m_decimals = 3;
         m_doc->SetTitle(QStringLiteral("ZIEL  -  /data/Haus.jpg"));
         View()->m_tool = 4;

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "CTesseloView.h"
+#include "ContextMenuPaste.h"
 #include "DialogTestSupport.h"
 #include "RasterTypes.h"
 #include "RealFileDialog.h"
@@ -39,15 +40,7 @@ void PasteInto(QLineEdit& field, Paste how) {
             QApplication::sendEvent(&field, &open);
             auto* menu = field.findChild<QMenu*>();
             ASSERT_TRUE(menu && menu->isVisible());
-            // The entry that names the paste key, in whatever language the menu speaks.
-            const QString key =
-                QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
-            QAction* paste = nullptr;
-            for (QAction* action : menu->actions())
-                if (action->text().endsWith(QLatin1Char('\t') + key)) paste = action;
-            ASSERT_NE(paste, nullptr);
-            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(paste).center());
-            QTRY_VERIFY(!menu->isVisible());
+            ClickPasteIn(*menu);
             return;
         }
     }
@@ -64,14 +57,7 @@ class LineFieldsTest : public DialogTest {
 protected:
     // A 100 x 50 target with three measured points.
     void MakeTarget() {
-        m_doc->m_image.Create(100, 50, 24, FORMAT_UNKNOWN);
-        m_doc->m_isSource = 0;
-        m_doc->m_extentLeft = 1000;
-        m_doc->m_extentRight = 1100;
-        m_doc->m_extentBottom = 2000;
-        m_doc->m_extentTop = 2050;
-        m_doc->m_koosys = 3;
-        m_doc->m_is3D = 0;
+        MakeTarget100x50();
         m_doc->GetFirstView()->m_tool = 3;
         for (const char* name : {"1", "2", "3"})
             m_doc->m_measurePoints.Append(QLatin1String(name), 10.0, 20.0);

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "CLineFieldFilter.h"
+#include "ContextMenuPaste.h"
 
 namespace {
 
@@ -53,14 +54,7 @@ void Paste(QWidget& widget, const QString& route) {
         for (QWidget* top : QApplication::topLevelWidgets())
             if (auto* shown = qobject_cast<QMenu*>(top); shown && shown->isVisible()) menu = shown;
         ASSERT_NE(menu, nullptr);
-        // The entry that names the paste key, in whatever language the menu speaks.
-        const QString key = QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
-        QAction* paste = nullptr;
-        for (QAction* action : menu->actions())
-            if (action->text().endsWith(QLatin1Char('\t') + key)) paste = action;
-        ASSERT_NE(paste, nullptr);
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(paste).center());
-        QTRY_VERIFY(!menu->isVisible());
+        ClickPasteIn(*menu);
     }
 }
 
