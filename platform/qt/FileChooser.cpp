@@ -93,14 +93,14 @@ public:
     // never a file to open or to save.
     void TakeNamesAsTyped() {
         m_name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        m_types = findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
-        if (!m_name || !m_types) return;
+        auto* types = findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        if (!m_name || !types) return;
         // The toolkit puts the chosen type's first pattern in place of a typed extension, so
         // that "bild.png" becomes "bild.*" under "All Files (*.*)". The name is taken as the
         // user's hand reaches for the list of types, and given back after such a type.
-        m_types->installEventFilter(this);
-        m_types->view()->installEventFilter(this);
-        m_types->view()->viewport()->installEventFilter(this);
+        types->installEventFilter(this);
+        types->view()->installEventFilter(this);
+        types->view()->viewport()->installEventFilter(this);
         connect(this, &QFileDialog::filterSelected, this, [this](const QString& filter) {
             if (m_nameBeforeType && OwnSuffixOfFilter(filter).isEmpty())
                 m_name->setText(*m_nameBeforeType);
@@ -138,7 +138,7 @@ protected:
             if (event->type() == QEvent::EnabledChange && !m_accept->isEnabled() &&
                 HoldsWildcard(m_name->text()))
                 m_accept->setEnabled(true);
-            return false;
+            return QFileDialog::eventFilter(watched, event);
         }
         switch (event->type()) {
             case QEvent::KeyPress:
@@ -149,7 +149,7 @@ protected:
             default:
                 break;
         }
-        return false;
+        return QFileDialog::eventFilter(watched, event);
     }
 
 private:
@@ -185,7 +185,6 @@ private:
     QString m_shownFolder;
     QString m_defaultSuffix;
     QLineEdit* m_name = nullptr;
-    QComboBox* m_types = nullptr;
     QPushButton* m_accept = nullptr;
     std::optional<QString> m_nameBeforeType;
 };

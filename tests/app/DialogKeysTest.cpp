@@ -65,6 +65,14 @@ Act Press(const char* id, Qt::Key key) {
     };
 }
 
+// Tab from the focused control on until the button has the focus, then Enter, as a user does.
+void TabToAndEnter(const char* button) {
+    for (int tab = 0; tab < 12 && QApplication::focusWidget()->objectName() != button; ++tab)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget()->objectName(), QLatin1String(button));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+}
+
 void Escape(QDialog& dialog) {
     QWidget* focus = QApplication::focusWidget();
     QTest::keyClick(focus && focus->window() == &dialog ? focus : &dialog, Qt::Key_Escape);
@@ -365,11 +373,7 @@ TEST_F(DialogKeysTest, SettingsEnterOnAButtonPressesThatButton) {
             QTest::keyClick(red, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClicks(red, QStringLiteral("200"));
             EXPECT_TRUE(Control<QCheckBox>(dialog, "1039")->isChecked());
-            for (int tab = 0; tab < 12 && QApplication::focusWidget()->objectName() != button;
-                 ++tab)
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            ASSERT_EQ(QApplication::focusWidget()->objectName(), QLatin1String(button));
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            TabToAndEnter(button);
             EXPECT_FALSE(dialog.isVisible());
         });
         App()->RouteCommand(cmd::ID_SETTINGS);
@@ -388,11 +392,7 @@ TEST_F(DialogKeysTest, AdjustmentResultsEnterOnAButtonPressesThatButton) {
         qsizetype during = 0;
         InTheChain(2, 2)([&](QDialog& dialog) {
             Control(dialog, "1012")->setFocus(Qt::TabFocusReason);
-            for (int tab = 0; tab < 12 && QApplication::focusWidget()->objectName() != button;
-                 ++tab)
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            ASSERT_EQ(QApplication::focusWidget()->objectName(), QLatin1String(button));
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            TabToAndEnter(button);
             EXPECT_FALSE(dialog.isVisible());
             during = App()->MainFrame()->MdiArea()->subWindowList().size();
         });

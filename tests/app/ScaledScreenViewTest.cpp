@@ -97,6 +97,22 @@ protected:
         return WindowPixel(Truncated(m_view->ImageToClient(p)));
     }
 
+    // A press and a release on the window's screen pixels that lie inside display pixels, not
+    // on their first screen pixel, with the image pixels drawn under them.
+    struct Corners {
+        QPoint a, b;
+        std::optional<QPoint> drawnA, drawnB;
+    };
+    Corners CornersToDrag() {
+        const QImage shown = Shown();
+        Corners c;
+        c.a = WindowPixelOfImage(QPointF(20.6, 15.8));
+        c.b = WindowPixelOfImage(QPointF(60.3, 45.6));
+        c.drawnA = Decode(shown.pixel(c.a));
+        c.drawnB = Decode(shown.pixel(c.b));
+        return c;
+    }
+
     void Mouse(QEvent::Type type, QPoint windowPixel, Qt::MouseButton button,
                Qt::MouseButtons buttons) {
         SendToWindow(*App()->MainFrame(), type, windowPixel, button, buttons);
@@ -143,14 +159,9 @@ TEST_F(ScaledScreenViewTest, ADragsCornersAndTheMagnifiersPicksAreThePixelsUnder
     for (const double zoom : {1.0, 4.0}) {
         SCOPED_TRACE(testing::Message() << "zoom " << zoom);
         ZoomTo(zoom);
-        const QImage shown = Shown();
 
-        // The corners: a press and a release on screen pixels that lie inside display pixels,
-        // not on their first screen pixel. The region spans the pixels drawn under them.
-        const QPoint a = WindowPixelOfImage(QPointF(20.6, 15.8));
-        const QPoint b = WindowPixelOfImage(QPointF(60.3, 45.6));
-        const std::optional<QPoint> drawnA = Decode(shown.pixel(a));
-        const std::optional<QPoint> drawnB = Decode(shown.pixel(b));
+        // The corners: the region spans the pixels drawn under them.
+        const auto [a, b, drawnA, drawnB] = CornersToDrag();
         ASSERT_TRUE(drawnA && drawnB);
         QRect region;
         m_dialogScripts.push_back([&region](QDialog& d) {
@@ -241,11 +252,7 @@ TEST_F(ScaledScreenViewTest, ACropsEdgesAreTheCornersOfTheScreenPixelsUnderThePo
     for (const double zoom : {1.0, 4.0}) {
         SCOPED_TRACE(testing::Message() << "zoom " << zoom);
         ZoomTo(zoom);
-        const QImage shown = Shown();
-        const QPoint a = WindowPixelOfImage(QPointF(20.6, 15.8));
-        const QPoint b = WindowPixelOfImage(QPointF(60.3, 45.6));
-        const std::optional<QPoint> drawnA = Decode(shown.pixel(a));
-        const std::optional<QPoint> drawnB = Decode(shown.pixel(b));
+        const auto [a, b, drawnA, drawnB] = CornersToDrag();
         ASSERT_TRUE(drawnA && drawnB);
         Drag(a, b);
         ASSERT_EQ(m_doc->m_cropValid, 1);
